@@ -1,0 +1,133 @@
+#include "data/DateUtils.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/Exceptions.h"
+
+namespace plexa::dates {
+namespace {
+
+// Days from 1.1.1970 of a proleptic Gregorian date.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(y + (month <= 2));
+}
+
+constexpr int64_t kOleEpochFromUnix = -25569;  // 30.12.1899 in days from 1.1.1970
+constexpr int64_t kMsPerDay = 86400000;
+
+}  // namespace
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool isValidDate(int year, int month, int day) {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysInMonth(year, month);
+}
+
+std::optional<TDateTime> tryEncodeDate(int year, int month, int day) {
+    if (!isValidDate(year, month, day)) return std::nullopt;
+    return static_cast<TDateTime>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                                  kOleEpochFromUnix);
+}
+
+TDateTime encodeDate(int year, int month, int day) {
+    if (auto value = tryEncodeDate(year, month, day)) return *value;
+    char text[96];
+    std::snprintf(text, sizeof text, "Invalid date: year %d, month %d, day %d", year, month, day);
+    throw Exception(text);
+}
+
+TDateTime encodeTime(int hour, int minute, int second, int millisecond) {
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / kMsPerDay;
+}
+
+TDateTime encodeDateTime(const DateParts& p) {
+    const TDateTime day = encodeDate(p.year, p.month, p.day);
+    const TDateTime time = encodeTime(p.hour, p.minute, p.second, p.millisecond);
+    // Before 30.12.1899 the day count is negative and the time still counts forward.
+    return day >= 0 ? day + time : day - time;
+}
+
+DateParts decode(TDateTime value) {
+    // Work in whole milliseconds so that 23:59:59.9995 rolls over cleanly.
+    const double whole = std::trunc(value);
+    const double fraction = std::fabs(value - whole);
+    int64_t days = static_cast<int64_t>(whole);
+    int64_t ms = static_cast<int64_t>(std::llround(fraction * kMsPerDay));
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        days += value >= 0 ? 1 : -1;
+    }
+    DateParts p;
+    civilFromDays(days + kOleEpochFromUnix, p.year, p.month, p.day);
+    p.hour = static_cast<int>(ms / 3600000);
+    p.minute = static_cast<int>(ms / 60000 % 60);
+    p.second = static_cast<int>(ms / 1000 % 60);
+    p.millisecond = static_cast<int>(ms % 1000);
+    return p;
+}
+
+TDateTime dateOf(TDateTime value) { return std::trunc(value); }
+
+std::string formatDate(TDateTime value) {
+    const DateParts p = decode(value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", p.day, p.month, p.year);
+    return text;
+}
+
+std::string formatDateTime(TDateTime value) {
+    const DateParts p = decode(value);
+    char text[24];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", p.day, p.month, p.year, p.hour, p.minute);
+    return text;
+}
+
+std::string formatDateTimeSeconds(TDateTime value) {
+    const DateParts p = decode(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
+                  p.minute, p.second);
+    return text;
+}
+
+TDateTime systemNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    DateParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, static_cast<int>(ms)};
+    return encodeDateTime(p);
+}
+
+}  // namespace plexa::dates

@@ -1,0 +1,40 @@
+#pragma once
+// Dates are OLE Automation day counts: whole days since 30.12.1899, the time
+// of day as the fraction. Everything here is locale-independent.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plexa::dates {
+
+using TDateTime = double;
+
+struct DateParts {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+bool isValidDate(int year, int month, int day);
+// Days of the date; throws EConvertError-style plexa::Exception for an invalid date.
+TDateTime encodeDate(int year, int month, int day);
+std::optional<TDateTime> tryEncodeDate(int year, int month, int day);
+TDateTime encodeTime(int hour, int minute, int second, int millisecond = 0);
+TDateTime encodeDateTime(const DateParts& parts);
+// Splits a day count into its parts; the time is rounded to the millisecond.
+DateParts decode(TDateTime value);
+// The date alone (time cut off), also for dates before 1899.
+TDateTime dateOf(TDateTime value);
+int daysInMonth(int year, int month);
+bool isLeapYear(int year);
+
+// "dd.mm.yyyy" and "dd.mm.yyyy hh:nn".
+std::string formatDate(TDateTime value);
+std::string formatDateTime(TDateTime value);
+// "dd.mm.yyyy hh:nn:ss".
+std::string formatDateTimeSeconds(TDateTime value);
+
+// The wall clock of this computer, local time, as a day count.
+TDateTime systemNow();
+
+}  // namespace plexa::dates

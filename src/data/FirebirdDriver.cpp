@@ -1,0 +1,572 @@
+// The Firebird driver, over the client library's object API. Messages are
+// laid out by the offsets the server's metadata gives, never by a struct.
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "data/DbDriver.h"
+
+namespace plexa::data {
+namespace {
+
+using namespace Firebird;
+
+constexpr int kOleToIscDays = 15018;  // 30.12.1899 counted from 17.11.1858
+constexpr double kIscTimeUnitsPerDay = 864000000.0;
+constexpr unsigned kBlobSegment = 32 * 1024;
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+[[noreturn]] void raise(const FbException& e) {
+    char text[2048];
+    master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    throw EDatabaseError(text);
+}
+
+// A status wrapper per call keeps the error vector of one failure.
+struct Status {
+    IStatus* raw = master()->getStatus();
+    ThrowStatusWrapper wrapper{raw};
+    ~Status() { raw->dispose(); }
+    ThrowStatusWrapper* operator&() { return &wrapper; }
+};
+
+template <typename T>
+struct Released {
+    T* ptr = nullptr;
+    ~Released() {
+        if (ptr) ptr->release();
+    }
+};
+
+int64_t powerOfTen(int exponent) {
+    int64_t r = 1;
+    while (exponent-- > 0) r *= 10;
+    return r;
+}
+
+ISC_TIMESTAMP toIscTimestamp(double ole) {
+    const double days = std::floor(ole);
+    double fraction = ole - days;
+    if (ole < 0) {
+        // OLE counts the time forward from the day before zero as well.
+        const double whole = std::trunc(ole);
+        fraction = std::fabs(ole - whole);
+        ISC_TIMESTAMP ts{static_cast<ISC_DATE>(static_cast<int64_t>(whole) + kOleToIscDays),
+                         static_cast<ISC_TIME>(std::llround(fraction * kIscTimeUnitsPerDay))};
+        return ts;
+    }
+    auto time = static_cast<int64_t>(std::llround(fraction * kIscTimeUnitsPerDay));
+    auto date = static_cast<int64_t>(days);
+    if (time >= static_cast<int64_t>(kIscTimeUnitsPerDay)) {
+        time -= static_cast<int64_t>(kIscTimeUnitsPerDay);
+        ++date;
+    }
+    return ISC_TIMESTAMP{static_cast<ISC_DATE>(date + kOleToIscDays), static_cast<ISC_TIME>(time)};
+}
+
+double fromIscTimestamp(ISC_DATE date, ISC_TIME time) {
+    const double days = static_cast<double>(date) - kOleToIscDays;
+    const double fraction = static_cast<double>(time) / kIscTimeUnitsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+TFieldType fieldTypeOf(unsigned type, int scale, int subType) {
+    switch (type) {
+        case SQL_TEXT: return TFieldType::ftFixedChar;
+        case SQL_VARYING: return TFieldType::ftString;
+        case SQL_SHORT: return scale ? TFieldType::ftBCD : TFieldType::ftSmallint;
+        case SQL_LONG: return scale ? TFieldType::ftBCD : TFieldType::ftInteger;
+        case SQL_INT64: return scale ? TFieldType::ftBCD : TFieldType::ftLargeint;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return TFieldType::ftFloat;
+        case SQL_TIMESTAMP: return TFieldType::ftTimeStamp;
+        case SQL_TYPE_DATE: return TFieldType::ftDate;
+        case SQL_TYPE_TIME: return TFieldType::ftTime;
+        case SQL_BLOB: return subType == 1 ? TFieldType::ftMemo : TFieldType::ftBlob;
+        case SQL_BOOLEAN: return TFieldType::ftBoolean;
+        default: return TFieldType::ftUnknown;
+    }
+}
+
+class FirebirdConnection;
+
+// The layout of one message (input or output) as the server describes it.
+struct MessageLayout {
+    struct Column {
+        unsigned type = 0;
+        int scale = 0;
+        int subType = 0;
+        unsigned length = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        std::string name;
+    };
+    std::vector<Column> columns;
+    std::vector<unsigned char> buffer;
+    IMessageMetadata* metadata = nullptr;
+
+    void describe(IMessageMetadata* meta, bool withNames) {
+        Status st;
+        metadata = meta;
+        const unsigned count = meta->getCount(&st);
+        columns.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            Column& c = columns[i];
+            c.type = meta->getType(&st, i) & ~1u;
+            c.scale = meta->getScale(&st, i);
+            c.subType = meta->getSubType(&st, i);
+            c.length = meta->getLength(&st, i);
+            c.offset = meta->getOffset(&st, i);
+            c.nullOffset = meta->getNullOffset(&st, i);
+            if (withNames) c.name = meta->getAlias(&st, i);
+        }
+        buffer.assign(meta->getMessageLength(&st), 0);
+    }
+    ~MessageLayout() {
+        if (metadata) metadata->release();
+    }
+    void setNull(const Column& c, bool isNull) {
+        const short flag = isNull ? -1 : 0;
+        std::memcpy(&buffer[c.nullOffset], &flag, sizeof flag);
+    }
+    bool isNull(const Column& c) const {
+        short flag = 0;
+        std::memcpy(&flag, &buffer[c.nullOffset], sizeof flag);
+        return flag != 0;
+    }
+    template <typename T>
+    void put(const Column& c, T v) {
+        std::memcpy(&buffer[c.offset], &v, sizeof v);
+    }
+    template <typename T>
+    T get(const Column& c) const {
+        T v;
+        std::memcpy(&v, &buffer[c.offset], sizeof v);
+        return v;
+    }
+};
+
+class FirebirdStatement final : public IDbStatement {
+public:
+    FirebirdStatement(FirebirdConnection& owner, IStatement* statement);
+    ~FirebirdStatement() override;
+    std::size_t paramCount() const override { return input_.columns.size(); }
+    void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) override;
+
+private:
+    void bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra);
+    void bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra);
+    void readRow(TDataSet& result, ITransaction* tra);
+    std::string readBlob(ISC_QUAD id, ITransaction* tra);
+    void describeResult(TDataSet& result) const;
+
+    FirebirdConnection& owner_;
+    IStatement* statement_;
+    unsigned type_ = 0;
+    MessageLayout input_;
+    MessageLayout output_;
+};
+
+class FirebirdConnection final : public IDbConnection {
+public:
+    ~FirebirdConnection() override { close(); }
+
+    void open(const TConnectionSettings& s) override {
+        close();
+        const std::string database = s.host.empty()
+                                         ? s.database
+                                         : s.host + "/" + std::to_string(s.port) + ":" + s.database;
+        Status st;
+        try {
+            IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+            struct Disposer {
+                IXpbBuilder* b;
+                ~Disposer() { b->dispose(); }
+            } disposeDpb{dpb};
+            dpb->insertString(&st, isc_dpb_user_name, s.userName.c_str());
+            dpb->insertString(&st, isc_dpb_password, s.password.c_str());
+            dpb->insertString(&st, isc_dpb_lc_ctype, s.serverCharSet.empty() ? "WIN1251" : s.serverCharSet.c_str());
+            dpb->insertInt(&st, isc_dpb_sql_dialect, s.sqlDialect);
+            provider_ = master()->getDispatcher();
+            attachment_ = provider_->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st),
+                                                    dpb->getBuffer(&st));
+            sqlDialect_ = static_cast<unsigned>(s.sqlDialect);
+        } catch (const FbException& e) {
+            releaseProvider();
+            raise(e);
+        }
+    }
+
+    void close() override {
+        statements_.clear();
+        if (transaction_) {
+            Status st;
+            try {
+                transaction_->rollback(&st);
+            } catch (const FbException&) {
+                transaction_->release();
+            }
+            transaction_ = nullptr;
+        }
+        if (attachment_) {
+            Status st;
+            try {
+                attachment_->detach(&st);
+            } catch (const FbException&) {
+                attachment_->release();
+            }
+            attachment_ = nullptr;
+        }
+        releaseProvider();
+    }
+
+    bool isOpen() const override { return attachment_ != nullptr; }
+
+    void startTransaction() override {
+        if (transaction_) return;
+        transaction_ = beginTransaction();
+    }
+
+    void commit() override { endTransaction(true); }
+    void rollback() override { endTransaction(false); }
+    bool inTransaction() const override { return transaction_ != nullptr; }
+
+    IDbStatement& prepare(const std::string& sql) override {
+        auto found = statements_.find(sql);
+        if (found != statements_.end()) return *found->second;
+        requireOpen();
+        ScopedTransaction scoped(*this);
+        Status st;
+        IStatement* statement = nullptr;
+        try {
+            statement = attachment_->prepare(&st, scoped.get(), 0, sql.c_str(), sqlDialect_,
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+        } catch (const FbException& e) {
+            scoped.finish(false);
+            raise(e);
+        }
+        scoped.finish(true);
+        auto stmt = std::make_unique<FirebirdStatement>(*this, statement);
+        IDbStatement& ref = *stmt;
+        statements_.emplace(sql, std::move(stmt));
+        return ref;
+    }
+
+    std::size_t preparedCount() const override { return statements_.size(); }
+
+    IAttachment* attachment() const { return attachment_; }
+
+    // The transaction a statement runs in: the open one, or a short one of
+    // its own that commits when the statement is done.
+    class ScopedTransaction {
+    public:
+        explicit ScopedTransaction(FirebirdConnection& c) : connection_(c) {
+            if (c.transaction_) {
+                tra_ = c.transaction_;
+            } else {
+                tra_ = c.beginTransaction();
+                own_ = true;
+            }
+        }
+        ~ScopedTransaction() { finish(false); }
+        ITransaction* get() const { return tra_; }
+        void finish(bool commit) {
+            if (!own_ || !tra_) return;
+            own_ = false;
+            Status st;
+            try {
+                if (commit) tra_->commit(&st);
+                else tra_->rollback(&st);
+            } catch (const FbException& e) {
+                tra_->release();
+                tra_ = nullptr;
+                if (commit) raise(e);
+            }
+            tra_ = nullptr;
+        }
+
+    private:
+        FirebirdConnection& connection_;
+        ITransaction* tra_ = nullptr;
+        bool own_ = false;
+    };
+
+private:
+    void requireOpen() const {
+        if (!attachment_) throw EDatabaseError("The database connection is not open.");
+    }
+
+    ITransaction* beginTransaction() {
+        requireOpen();
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_wait};
+        Status st;
+        try {
+            return attachment_->startTransaction(&st, sizeof tpb, tpb);
+        } catch (const FbException& e) {
+            raise(e);
+        }
+    }
+
+    void endTransaction(bool commit) {
+        if (!transaction_) return;
+        ITransaction* tra = transaction_;
+        transaction_ = nullptr;
+        Status st;
+        try {
+            if (commit) tra->commit(&st);
+            else tra->rollback(&st);
+        } catch (const FbException& e) {
+            // The server keeps the transaction when a commit fails; roll it
+            // back so that nothing of it stays half-done.
+            try {
+                Status st2;
+                tra->rollback(&st2);
+            } catch (const FbException&) {
+                tra->release();
+            }
+            raise(e);
+        }
+    }
+
+    void releaseProvider() {
+        if (provider_) {
+            provider_->release();
+            provider_ = nullptr;
+        }
+    }
+
+    IProvider* provider_ = nullptr;
+    IAttachment* attachment_ = nullptr;
+    ITransaction* transaction_ = nullptr;
+    unsigned sqlDialect_ = 1;
+    std::unordered_map<std::string, std::unique_ptr<FirebirdStatement>> statements_;
+};
+
+FirebirdStatement::FirebirdStatement(FirebirdConnection& owner, IStatement* statement)
+    : owner_(owner), statement_(statement) {
+    Status st;
+    try {
+        type_ = statement_->getType(&st);
+        input_.describe(statement_->getInputMetadata(&st), false);
+        output_.describe(statement_->getOutputMetadata(&st), true);
+    } catch (const FbException& e) {
+        statement_->release();
+        statement_ = nullptr;
+        raise(e);
+    }
+}
+
+FirebirdStatement::~FirebirdStatement() {
+    if (!statement_) return;
+    Status st;
+    try {
+        statement_->free(&st);
+    } catch (const FbException&) {
+        statement_->release();
+    }
+}
+
+void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+    FirebirdConnection::ScopedTransaction scoped(owner_);
+    ITransaction* tra = scoped.get();
+    Status st;
+    try {
+        bind(params, tra);
+        IMessageMetadata* in = input_.columns.empty() ? nullptr : input_.metadata;
+        void* inBuf = input_.columns.empty() ? nullptr : input_.buffer.data();
+        const bool selects = type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+        if (result) {
+            describeResult(*result);
+            result->clearRows();
+            result->setActive(true);
+        }
+        if (selects) {
+            Released<IResultSet> cursor{statement_->openCursor(&st, tra, in, inBuf, output_.metadata, 0)};
+            while (cursor.ptr->fetchNext(&st, output_.buffer.data()) == IStatus::RESULT_OK) {
+                if (!result) break;
+                readRow(*result, tra);
+            }
+            cursor.ptr->close(&st);
+            cursor.ptr = nullptr;
+        } else {
+            const bool returns = !output_.columns.empty();
+            statement_->execute(&st, tra, in, inBuf, returns ? output_.metadata : nullptr,
+                                returns ? output_.buffer.data() : nullptr);
+            if (result && returns) readRow(*result, tra);
+        }
+        if (result) result->first();
+    } catch (const FbException& e) {
+        scoped.finish(false);
+        raise(e);
+    } catch (...) {
+        scoped.finish(false);
+        throw;
+    }
+    scoped.finish(true);
+}
+
+void FirebirdStatement::describeResult(TDataSet& result) const {
+    std::vector<TFieldDef> defs;
+    defs.reserve(output_.columns.size());
+    for (const auto& c : output_.columns)
+        defs.push_back({c.name, fieldTypeOf(c.type, c.scale, c.subType), static_cast<int>(c.length), -c.scale});
+    result.setFieldDefs(std::move(defs));
+}
+
+void FirebirdStatement::bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra) {
+    for (std::size_t i = 0; i < input_.columns.size(); ++i) {
+        const auto& c = input_.columns[i];
+        const TSimpleParam* p = i < params.size() ? params[i] : nullptr;
+        if (!p) throw EDatabaseError("No value for parameter " + std::to_string(i + 1) + ".");
+        if (p->value().isClear()) {
+            input_.setNull(c, true);
+            continue;
+        }
+        input_.setNull(c, false);
+        bindValue(c, *p, tra);
+    }
+}
+
+void FirebirdStatement::bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra) {
+    const TVariant& v = p.value();
+    auto scaled = [&]() -> int64_t {
+        if (c.scale == 0) return v.asInt64();
+        const int64_t factor = powerOfTen(-c.scale);
+        if (v.type() == TVarType::varCurrency) {
+            // Already exact with four decimals; rescale without floating point.
+            const int64_t s = v.asCurrency().scaled;
+            return factor >= 10000 ? s * (factor / 10000) : static_cast<int64_t>(std::llround(static_cast<double>(s) / (10000 / factor)));
+        }
+        if (v.isInteger()) return v.asInt64() * factor;
+        return static_cast<int64_t>(std::llround(v.asDouble() * static_cast<double>(factor)));
+    };
+    switch (c.type) {
+        case SQL_VARYING:
+        case SQL_TEXT: {
+            const std::string text = v.asString();
+            if (text.size() > c.length)
+                throw EDatabaseError("Text of " + std::to_string(text.size()) +
+                                     " characters does not fit a parameter of " + std::to_string(c.length) + ".");
+            if (c.type == SQL_VARYING) {
+                input_.put<uint16_t>(c, static_cast<uint16_t>(text.size()));
+                std::memcpy(&input_.buffer[c.offset + 2], text.data(), text.size());
+            } else {
+                std::memset(&input_.buffer[c.offset], ' ', c.length);
+                std::memcpy(&input_.buffer[c.offset], text.data(), text.size());
+            }
+            break;
+        }
+        case SQL_SHORT: input_.put<int16_t>(c, static_cast<int16_t>(scaled())); break;
+        case SQL_LONG: input_.put<int32_t>(c, static_cast<int32_t>(scaled())); break;
+        case SQL_INT64: input_.put<int64_t>(c, scaled()); break;
+        case SQL_FLOAT: input_.put<float>(c, static_cast<float>(v.asDouble())); break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            // A currency value converts exactly from its four-decimal form.
+            input_.put<double>(c, v.asDouble());
+            break;
+        case SQL_TIMESTAMP: input_.put<ISC_TIMESTAMP>(c, toIscTimestamp(v.asDateTime())); break;
+        case SQL_TYPE_DATE: input_.put<ISC_DATE>(c, toIscTimestamp(std::floor(v.asDateTime())).timestamp_date); break;
+        case SQL_TYPE_TIME: {
+            const double t = v.asDateTime();
+            input_.put<ISC_TIME>(c, toIscTimestamp(t - std::floor(t)).timestamp_time);
+            break;
+        }
+        case SQL_BOOLEAN: input_.put<FB_BOOLEAN>(c, v.asBoolean() ? FB_TRUE : FB_FALSE); break;
+        case SQL_BLOB: {
+            const std::string bytes = v.asString();
+            Status st;
+            ISC_QUAD id{};
+            Released<IBlob> blob{owner_.attachment()->createBlob(&st, tra, &id, 0, nullptr)};
+            for (std::size_t at = 0; at < bytes.size(); at += kBlobSegment) {
+                const auto n = static_cast<unsigned>(std::min<std::size_t>(kBlobSegment, bytes.size() - at));
+                blob.ptr->putSegment(&st, n, bytes.data() + at);
+            }
+            blob.ptr->close(&st);
+            blob.ptr = nullptr;
+            input_.put<ISC_QUAD>(c, id);
+            break;
+        }
+        default:
+            throw EDatabaseError("Parameter of an unsupported type " + std::to_string(c.type) + ".");
+    }
+}
+
+std::string FirebirdStatement::readBlob(ISC_QUAD id, ITransaction* tra) {
+    Status st;
+    Released<IBlob> blob{owner_.attachment()->openBlob(&st, tra, &id, 0, nullptr)};
+    std::string bytes;
+    char chunk[kBlobSegment];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob.ptr->getSegment(&st, sizeof chunk, chunk, &got);
+        if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT) break;
+        bytes.append(chunk, got);
+    }
+    blob.ptr->close(&st);
+    blob.ptr = nullptr;
+    return bytes;
+}
+
+void FirebirdStatement::readRow(TDataSet& result, ITransaction* tra) {
+    std::vector<TVariant> row;
+    row.reserve(output_.columns.size());
+    for (const auto& c : output_.columns) {
+        if (output_.isNull(c)) {
+            row.push_back(TVariant::null());
+            continue;
+        }
+        auto fixed = [&](int64_t raw) -> TVariant {
+            if (c.scale == 0) return TVariant(raw);
+            return TVariant(static_cast<double>(raw) / static_cast<double>(powerOfTen(-c.scale)));
+        };
+        switch (c.type) {
+            case SQL_VARYING: {
+                const auto n = output_.get<uint16_t>(c);
+                row.emplace_back(std::string(reinterpret_cast<const char*>(&output_.buffer[c.offset + 2]), n));
+                break;
+            }
+            case SQL_TEXT:
+                row.emplace_back(std::string(reinterpret_cast<const char*>(&output_.buffer[c.offset]), c.length));
+                break;
+            case SQL_SHORT:
+                row.push_back(c.scale ? fixed(output_.get<int16_t>(c)) : TVariant(output_.get<int16_t>(c)));
+                break;
+            case SQL_LONG:
+                row.push_back(c.scale ? fixed(output_.get<int32_t>(c)) : TVariant(output_.get<int32_t>(c)));
+                break;
+            case SQL_INT64: row.push_back(fixed(output_.get<int64_t>(c))); break;
+            case SQL_FLOAT: row.emplace_back(static_cast<double>(output_.get<float>(c))); break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: row.emplace_back(output_.get<double>(c)); break;
+            case SQL_TIMESTAMP: {
+                const auto ts = output_.get<ISC_TIMESTAMP>(c);
+                row.push_back(TVariant::fromDate(fromIscTimestamp(ts.timestamp_date, ts.timestamp_time)));
+                break;
+            }
+            case SQL_TYPE_DATE: row.push_back(TVariant::fromDate(fromIscTimestamp(output_.get<ISC_DATE>(c), 0))); break;
+            case SQL_TYPE_TIME:
+                row.push_back(TVariant::fromDate(static_cast<double>(output_.get<ISC_TIME>(c)) / kIscTimeUnitsPerDay));
+                break;
+            case SQL_BOOLEAN: row.emplace_back(output_.get<FB_BOOLEAN>(c) != FB_FALSE); break;
+            case SQL_BLOB: row.emplace_back(readBlob(output_.get<ISC_QUAD>(c), tra)); break;
+            default: row.push_back(TVariant::null()); break;
+        }
+    }
+    result.appendRow(std::move(row));
+}
+
+}  // namespace
+
+std::unique_ptr<IDbConnection> CreateFirebirdConnection() { return std::make_unique<FirebirdConnection>(); }
+
+}  // namespace plexa::data

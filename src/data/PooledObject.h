@@ -1,0 +1,38 @@
+#pragma once
+// Objects that the data manager keeps in named pools: queries, tables,
+// procedures and memory datasets.
+#include <string>
+
+namespace plexa::data {
+
+class TPooledObject;
+
+// A pool list that owns its objects; removing one destroys it.
+class TPoolOwner {
+public:
+    virtual ~TPoolOwner() = default;
+    virtual void removeObject(TPooledObject* object) = 0;
+};
+
+class TPooledObject {
+public:
+    virtual ~TPooledObject() = default;
+    const std::string& poolName() const { return poolName_; }
+    TPoolOwner* owner() const { return owner_; }
+    void setPoolName(std::string name) { poolName_ = std::move(name); }
+    void setOwner(TPoolOwner* owner) { owner_ = owner; }
+
+private:
+    std::string poolName_;
+    TPoolOwner* owner_ = nullptr;
+};
+
+// Removes the object from its pool, which destroys it; an object outside
+// any pool is destroyed directly. Releasing nothing does nothing.
+inline void Release(TPooledObject* object) {
+    if (!object) return;
+    if (TPoolOwner* owner = object->owner()) owner->removeObject(object);
+    else delete object;
+}
+
+}  // namespace plexa::data

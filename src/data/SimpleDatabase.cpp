@@ -1,0 +1,241 @@
+#include "data/SimpleDatabase.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/Cp1251.h"
+
+namespace plexa::data {
+namespace {
+
+std::atomic<bool> gDebugMode{false};
+
+std::string trimUpper(const std::string& text) {
+    std::size_t first = 0, last = text.size();
+    auto blank = [](char c) { return c == 8 || c == 10 || c == 13 || c == 32; };
+    while (first < last && blank(text[first])) ++first;
+    while (last > first && blank(text[last - 1])) --last;
+    return cp1251::upper(text.substr(first, last - first));
+}
+
+std::string sessionVariableError(std::string_view reason) {
+    return std::string("Грешка при запис на сесина променлива"_w) + "\r\n" + std::string(reason);
+}
+
+}  // namespace
+
+void SetDebugMode(bool on) { gDebugMode = on; }
+bool DebugMode() { return gDebugMode; }
+
+bool CommandLineAsksForDebug(const std::vector<std::string>& commandLine) {
+    for (const auto& arg : commandLine)
+        if (trimUpper(arg) == "DLLDEBUG") return true;
+    return false;
+}
+
+uint8_t DialectFromName(const std::string& name) {
+    const std::string upper = cp1251::upper(name);
+    if (upper == "FIREBIRD") return dtFirebird;
+    if (upper == "POSTGRE") return dtPostgre;
+    if (upper == "ORACLE") return dtOracle;
+    return dtUnknown;
+}
+
+TSimpleDatabase::TSimpleDatabase(const std::string& dialectName) : TSimpleDatabase(DialectFromName(dialectName)) {}
+
+TSimpleDatabase::TSimpleDatabase(uint8_t dialect) : dialect_(dialect) {
+    switch (dialect) {
+        case dtFirebird:
+            serverCharSet_ = "win1251";
+            port_ = 3050;
+            connection_ = CreateFirebirdConnection();
+            break;
+        case dtPostgre:
+            port_ = 5432;
+            schema_ = "public";
+            connection_ = CreatePostgresConnection();
+            break;
+        case dtOracle: connection_ = CreateOracleConnection(); break;
+        default: throw ESimpleDatabase(std::string("Грешен тип за база данни!!!"_w));
+    }
+    rebuildParams(false);
+}
+
+TSimpleDatabase::~TSimpleDatabase() { close(); }
+
+void TSimpleDatabase::copySettings(const TSimpleDatabase& other) {
+    close();
+    if (other.dialect_ != dialect_) {
+        dialect_ = other.dialect_;
+        connection_ = dialect_ == dtFirebird  ? CreateFirebirdConnection()
+                      : dialect_ == dtPostgre ? CreatePostgresConnection()
+                                              : CreateOracleConnection();
+    }
+    serverCharSet_ = other.serverCharSet_;
+    database_ = other.database_;
+    userName_ = other.userName_;
+    password_ = other.password_;
+    host_ = other.host_;
+    port_ = other.port_;
+    schema_ = other.schema_;
+    sqlDialect_ = other.sqlDialect_;
+    sessionVariables_ = other.sessionVariables_;
+    params_ = other.params_;
+    connect(false);
+}
+
+void TSimpleDatabase::rebuildParams(bool closeFirst) {
+    if (closeFirst) close();
+    params_.clear();
+    switch (dialect_) {
+        case dtFirebird:
+            params_ = {{"Database", host_.empty() ? database_ : host_ + "/" + std::to_string(port_) + ":" + database_},
+                       {"User_Name", userName_},
+                       {"Password", password_},
+                       {"ServerCharSet", serverCharSet_},
+                       {"SQLDialect", std::to_string(sqlDialect_)}};
+            break;
+        case dtPostgre:
+            params_ = {{"HostName", host_},           {"DataBase", database_},
+                       {"SchemaName", schema_},       {"DriverName", "DevartPostgreSQL"},
+                       {"User_Name", userName_},      {"Password", password_},
+                       {"Server Port", std::to_string(port_)}, {"ServerCharSet", serverCharSet_},
+                       {"UseUnicode", "False"}};
+            break;
+        default:
+            params_ = {{"DataBase", database_}, {"User_Name", userName_}, {"Password", password_}};
+            break;
+    }
+}
+
+void TSimpleDatabase::setDatabase(const std::string& value) { database_ = value; rebuildParams(true); }
+void TSimpleDatabase::setUserName(const std::string& value) { userName_ = value; rebuildParams(true); }
+void TSimpleDatabase::setPassword(const std::string& value) { password_ = value; rebuildParams(true); }
+void TSimpleDatabase::setHost(const std::string& value) { host_ = value; rebuildParams(true); }
+void TSimpleDatabase::setPort(int value) { port_ = value; rebuildParams(true); }
+void TSimpleDatabase::setSchema(const std::string& value) { schema_ = value; rebuildParams(true); }
+
+TConnectionSettings TSimpleDatabase::settings() const {
+    TConnectionSettings s;
+    s.dialect = dialect_;
+    s.database = database_;
+    s.userName = userName_;
+    s.password = password_;
+    s.host = host_;
+    s.port = port_;
+    s.schema = schema_;
+    s.serverCharSet = serverCharSet_;
+    s.sqlDialect = sqlDialect_;
+    return s;
+}
+
+void TSimpleDatabase::openDriver() {
+    connection_->open(settings());
+    depth_ = 0;
+    for (const auto& [name, value] : sessionVariables_) applySessionVariable(name, value);
+}
+
+bool TSimpleDatabase::connect(bool testOnly) {
+    try {
+        if (!testOnly && connection_->isOpen()) return true;
+        if (testOnly) close();
+        rebuildParams(true);
+        openDriver();
+        if (testOnly) close();
+        lastError_.clear();
+        return true;
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
+        try {
+            connection_->close();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+bool TSimpleDatabase::connected() const { return connection_->isOpen(); }
+
+void TSimpleDatabase::close() {
+    if (connection_) connection_->close();
+    depth_ = 0;
+}
+
+IDbConnection& TSimpleDatabase::connection() {
+    if (!connection_->isOpen()) openDriver();
+    return *connection_;
+}
+
+bool TSimpleDatabase::inTransaction() const { return connection_->isOpen() && connection_->inTransaction(); }
+
+void TSimpleDatabase::startTransaction() {
+    IDbConnection& c = connection();
+    if (depth_ > 0) {
+        ++depth_;
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        ++counter_;
+        try {
+            c.startTransaction();
+            break;
+        } catch (const EDatabaseError&) {
+            if (attempt >= kTransactionStartAttempts) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+        }
+    }
+    depth_ = 1;
+}
+
+void TSimpleDatabase::commit() {
+    if (!connection_->isOpen() || !connection_->inTransaction()) return;
+    if (depth_ <= 1) {
+        depth_ = 0;
+        connection_->commit();
+    } else {
+        --depth_;
+    }
+}
+
+void TSimpleDatabase::rollback() {
+    if (!connection_->isOpen() || !connection_->inTransaction()) return;
+    if (depth_ <= 1) {
+        depth_ = 0;
+        connection_->rollback();
+    } else {
+        --depth_;
+    }
+}
+
+void TSimpleDatabase::setSessionVariable(const std::string& name, const std::string& value) {
+    if (!connection_->isOpen()) throw ESimpleDatabase(sessionVariableError("Няма връзка с базата данни"_w));
+    if (dialect_ != dtFirebird && dialect_ != dtPostgre && dialect_ != dtOracle)
+        throw ESimpleDatabase(sessionVariableError("Грешен тип база данни!!!"_w));
+    applySessionVariable(name, value);
+    for (auto& entry : sessionVariables_) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    sessionVariables_.emplace_back(name, value);
+}
+
+void TSimpleDatabase::applySessionVariable(const std::string& name, const std::string& value) {
+    // Name and value are bound as parameters, never written into the text.
+    std::string sql;
+    switch (dialect_) {
+        case dtFirebird: sql = "select rdb$set_context('USER_SESSION', ?, ?) from rdb$database"; break;
+        case dtPostgre: sql = "select sv.set($1, $2)"; break;
+        case dtOracle: sql = "begin DBMS_SESSION.SET_CONTEXT('CLIENTCONTEXT', :1, :2); end;"; break;
+        default: throw ESimpleDatabase(sessionVariableError("Грешен тип база данни!!!"_w));
+    }
+    TSimpleParam nameParam("NAME"), valueParam("VALUE");
+    nameParam.setAsString(name);
+    valueParam.setAsString(value);
+    TDataSet ignored;
+    connection_->prepare(sql).run({&nameParam, &valueParam}, &ignored);
+}
+
+}  // namespace plexa::data

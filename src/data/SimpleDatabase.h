@@ -1,0 +1,100 @@
+#pragma once
+// TSimpleDatabase: the one connection all database work runs over, in one
+// of three dialects, with transactions nested by counting.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/DbDriver.h"
+#include "platform/Exceptions.h"
+
+namespace plexa::data {
+
+PLEXA_DECLARE_EXCEPTION(ESimpleDatabase, Exception);
+
+// Maps "Firebird", "Postgre", "Oracle" (letter case ignored) to 1, 2, 3; else 0.
+uint8_t DialectFromName(const std::string& name);
+
+class TSimpleDatabase {
+public:
+    explicit TSimpleDatabase(uint8_t dialect);
+    explicit TSimpleDatabase(const std::string& dialectName);
+    ~TSimpleDatabase();
+    TSimpleDatabase(const TSimpleDatabase&) = delete;
+    TSimpleDatabase& operator=(const TSimpleDatabase&) = delete;
+
+    // Copies dialect, texts, port, schema, SQL dialect and session variables
+    // of another database object, then connects and applies the debug mode.
+    void copySettings(const TSimpleDatabase& other);
+    // Closes the connection when asked and writes the driver parameters again.
+    void rebuildParams(bool closeFirst);
+
+    uint8_t dialect() const { return dialect_; }
+    const std::string& serverCharSet() const { return serverCharSet_; }
+    const std::string& database() const { return database_; }
+    const std::string& userName() const { return userName_; }
+    const std::string& password() const { return password_; }
+    const std::string& host() const { return host_; }
+    int port() const { return port_; }
+    const std::string& schema() const { return schema_; }
+    int sqlDialect() const { return sqlDialect_; }
+    void setDatabase(const std::string& value);
+    void setUserName(const std::string& value);
+    void setPassword(const std::string& value);
+    void setHost(const std::string& value);
+    void setPort(int value);
+    void setSchema(const std::string& value);
+
+    // The parameters handed to the driver, as name=value pairs.
+    const std::vector<std::pair<std::string, std::string>>& driverParams() const { return params_; }
+
+    // Opens (test only: opens and closes again). Never raises: on failure
+    // the message is kept as the last error and the result is false.
+    bool connect(bool testOnly = false);
+    bool connected() const;
+    void close();
+    const std::string& lastError() const { return lastError_; }
+    IDbConnection& connection();
+
+    int transactionDepth() const { return depth_; }
+    int transactionCounter() const { return counter_; }
+    bool inTransaction() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // Sets a context variable of the session now and after every reconnect.
+    void setSessionVariable(const std::string& name, const std::string& value);
+    const std::vector<std::pair<std::string, std::string>>& sessionVariables() const { return sessionVariables_; }
+
+    // How many times a failing transaction start is tried before it is reported.
+    static constexpr int kTransactionStartAttempts = 5;
+
+private:
+    void openDriver();
+    void applySessionVariable(const std::string& name, const std::string& value);
+    TConnectionSettings settings() const;
+
+    uint8_t dialect_;
+    std::string serverCharSet_;
+    std::string database_, userName_, password_, host_;
+    int port_ = 0;
+    std::string schema_;
+    std::string lastError_;
+    std::vector<std::pair<std::string, std::string>> sessionVariables_;
+    int sqlDialect_ = 1;
+    int depth_ = 0;
+    int counter_ = 0;
+    std::vector<std::pair<std::string, std::string>> params_;
+    std::unique_ptr<IDbConnection> connection_;
+};
+
+// Debug mode of the query classes: while on, every statement and its
+// parameters go to the debug trace before it runs.
+void SetDebugMode(bool on);
+bool DebugMode();
+// True when the process command line holds the switch DLLDEBUG.
+bool CommandLineAsksForDebug(const std::vector<std::string>& commandLine);
+
+}  // namespace plexa::data

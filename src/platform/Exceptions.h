@@ -1,0 +1,20 @@
+#pragma once
+// The exception hierarchy of the library. Every class reports its own name,
+// because wrapped messages carry it ("%s: %s").
+#include "plexanoui.h"
+
+#define PLEXA_DECLARE_EXCEPTION(Name, Base)                                     \
+    class Name : public Base {                                                  \
+    public:                                                                     \
+        using Base::Base;                                                       \
+        const char* className() const noexcept override { return #Name; }      \
+    }
+
+namespace plexa {
+// Raised for a variant value that cannot be converted to the asked type.
+PLEXA_DECLARE_EXCEPTION(EVariantTypeCastError, Exception);
+// Raised for an index outside a variant array.
+PLEXA_DECLARE_EXCEPTION(EVariantBadIndexError, Exception);
+// Errors reported by a database server or client library, with its message.
+PLEXA_DECLARE_EXCEPTION(EDatabaseError, Exception);
+}  // namespace plexa

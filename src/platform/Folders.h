@@ -1,0 +1,36 @@
+#pragma once
+// Folders and files of the local file system. Folder names handed out here
+// end with "/".
+#include <string>
+
+namespace plexa::platform {
+
+// $TMPDIR when set and not empty, else "/tmp"; ending with "/".
+std::string systemTempFolder();
+
+// The path with a "/" at its end (an empty path stays empty).
+std::string includeTrailingSeparator(const std::string& path);
+
+bool folderExists(const std::string& path);
+// True for an existing entry that is not a folder.
+bool fileExists(const std::string& path);
+
+// Creates the folder and any missing parents; throws plexa::Exception with
+// the system's message when that fails. An existing folder is fine.
+void forceFolders(const std::string& path);
+// The same without throwing; false when the folder does not exist afterwards.
+bool tryForceFolders(const std::string& path) noexcept;
+
+// Removes the folder only when it is empty; false when it is still there.
+bool removeEmptyFolder(const std::string& path) noexcept;
+// Removes the folder with everything in it; false on any failure.
+bool removeFolderTree(const std::string& path) noexcept;
+// Deletes everything inside the folder and keeps the folder; an entry that
+// cannot be deleted is skipped. Nothing happens for an empty name or a
+// missing folder.
+void emptyFolder(const std::string& path) noexcept;
+
+// Deletes one file; false when it could not be deleted (or did not exist).
+bool deleteFile(const std::string& path) noexcept;
+
+}  // namespace plexa::platform

@@ -1,0 +1,106 @@
+// Values through a real embedded Firebird database and back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/SimpleQuery.h"
+#include "platform/Cp1251.h"
+#include "support/TestDatabase.h"
+
+using namespace plexa;
+using namespace plexa::data;
+
+namespace {
+
+class FirebirdDriverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        path_ = test::CreateEmptyDatabase("driver");
+        auto db = test::OpenDatabase(path_);
+        test::ExecuteDirect(*db,
+                            "create table T (ID integer not null primary key, S smallint, I integer, "
+                            "L numeric(18,0), D double precision, M numeric(18,4), N numeric(9,2), "
+                            "TS timestamp, V varchar(300), C char(3), B blob sub_type 0, "
+                            "TX blob sub_type 1)");
+    }
+    void SetUp() override { db_ = test::OpenDatabase(path_); }
+
+    TDataSet& selectRow(TSimpleQuery& q, int id) {
+        q.reset();
+        q.paramByName("ID").setAsInteger(id);
+        return *q.run("select * from T where ID = :ID", true);
+    }
+
+    static std::string path_;
+    std::unique_ptr<TSimpleDatabase> db_;
+};
+std::string FirebirdDriverTest::path_;
+
+TEST_F(FirebirdDriverTest, EveryValueTypeRoundTrips) {
+    std::string allBytes;
+    for (int b = 0x20; b <= 0xFF; ++b) allBytes += static_cast<char>(b);
+    std::string blob(1 << 20, '\0');
+    for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7 + 3);
+    const double when = dates::encodeDateTime({2024, 3, 15, 10, 20, 30, 0});
+
+    TSimpleQuery q(db_.get());
+    q.paramByName("ID").setAsInteger(1);
+    q.paramByName("S").setAsInteger(-32000);
+    q.paramByName("I").setAsInteger(2000000000);
+    q.paramByName("L").setAsLargeInt(9000000000000000000LL);
+    q.paramByName("D").setAsFloat(0.1);
+    q.paramByName("M").setAsCurrency(1.23456789);
+    q.paramByName("N").setAsFloat(12.345);
+    q.paramByName("TS").setAsDateTime(when);
+    q.paramByName("V").setAsString(allBytes);
+    q.paramByName("C").setAsString("AB");
+    q.paramByName("B").setAsBlob(blob);
+    q.paramByName("TX").setAsBlob(std::string("Текст"_w));
+    q.run("insert into T (ID, S, I, L, D, M, N, TS, V, C, B, TX) "
+          "values (:ID, :S, :I, :L, :D, :M, :N, :TS, :V, :C, :B, :TX)", false);
+
+    TDataSet& r = selectRow(q, 1);
+    ASSERT_EQ(r.recordCount(), 1u);
+    EXPECT_EQ(r.fieldByName("S").asInteger(), -32000);
+    EXPECT_EQ(r.fieldByName("I").asInteger(), 2000000000);
+    EXPECT_EQ(r.fieldByName("L").asLargeInt(), 9000000000000000000LL);
+    EXPECT_DOUBLE_EQ(r.fieldByName("D").asFloat(), 0.1);
+    // Dialect 1 keeps NUMERIC(18,4) as a double: the value went in rounded to four decimals.
+    EXPECT_DOUBLE_EQ(r.fieldByName("M").asFloat(), 1.2346);
+    EXPECT_DOUBLE_EQ(r.fieldByName("N").asFloat(), 12.35);
+    EXPECT_NEAR(r.fieldByName("TS").asDateTime(), when, 1e-9);
+    EXPECT_EQ(r.fieldByName("V").asString(), allBytes);
+    EXPECT_EQ(r.fieldByName("C").asString(), "AB ");
+    EXPECT_EQ(r.fieldByName("B").asString(), blob);
+    EXPECT_EQ(r.fieldByName("TX").asString(), std::string("Текст"_w));
+}
+
+TEST_F(FirebirdDriverTest, NullOfEveryTypeRoundTrips) {
+    TSimpleQuery q(db_.get());
+    q.paramByName("ID").setAsInteger(2);
+    for (const char* name : {"S", "I", "L", "D", "M", "N", "TS", "V", "C", "B", "TX"}) q.paramByName(name).setNull();
+    q.run("insert into T (ID, S, I, L, D, M, N, TS, V, C, B, TX) "
+          "values (:ID, :S, :I, :L, :D, :M, :N, :TS, :V, :C, :B, :TX)", false);
+    TDataSet& r = selectRow(q, 2);
+    ASSERT_EQ(r.recordCount(), 1u);
+    for (const char* name : {"S", "I", "L", "D", "M", "N", "TS", "V", "C", "B", "TX"})
+        EXPECT_TRUE(r.fieldByName(name).isNull()) << name;
+}
+
+TEST_F(FirebirdDriverTest, LiteralsThatLookLikeParametersAreNotBound) {
+    TSimpleQuery q(db_.get());
+    q.paramByName("ID").setAsInteger(3);
+    q.run("insert into T (ID, V, C) values (:ID, 'it''s :NOTAPARAM', /* :NOR */ 'x') -- :NOTEITHER", false);
+    TDataSet& r = selectRow(q, 3);
+    EXPECT_EQ(r.fieldByName("V").asString(), "it's :NOTAPARAM");
+}
+
+TEST_F(FirebirdDriverTest, RerunningAStatementDoesNotPrepareAgain) {
+    TSimpleQuery q(db_.get());
+    selectRow(q, 1);
+    const std::size_t prepared = db_->connection().preparedCount();
+    for (int i = 0; i < 20; ++i) selectRow(q, i);
+    EXPECT_EQ(db_->connection().preparedCount(), prepared);
+}
+
+}  // namespace
