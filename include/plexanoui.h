@@ -39,6 +39,9 @@ public:
     const std::string& message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
+protected:
+    void setMessage(std::string message) { message_ = std::move(message); }
+
 private:
     std::string message_;
 };

@@ -16,8 +16,8 @@
 // Blanks and tabs around every field are ignored; so are blank lines, lines
 // whose first non-blank character is '#' and a leading UTF-8 byte order mark.
 // A line whose user id is not an integer is skipped; when a user id appears
-// more than once, its first line counts. A missing or unreadable file means
-// that nobody may work.
+// more than once, its first line counts (also for the applications). A
+// missing or unreadable file means that nobody may work.
 //
 // Example:
 //     # cash desk operators
@@ -47,6 +47,7 @@ struct UserLine {
     int32_t userId = 0;
     std::string userName;
     std::string fullName;
+    bool forThisApplication = true;
 };
 
 struct LoginState {
@@ -111,9 +112,9 @@ std::optional<UserLine> ParseUserLine(std::string_view line, std::string_view ap
     const std::vector<std::string_view> fields = SplitFields(line, ';');
     const std::optional<int32_t> userId = ParseUserId(fields[0]);
     if (!userId) return std::nullopt;
-    if (fields.size() > 3 && !AllowsApplication(fields[3], appCode)) return std::nullopt;
     UserLine user;
     user.userId = *userId;
+    user.forThisApplication = fields.size() <= 3 || AllowsApplication(fields[3], appCode);
     if (fields.size() > 1) user.userName = fields[1];
     if (fields.size() > 2) user.fullName = fields[2];
     return user;
@@ -132,7 +133,8 @@ std::optional<std::vector<UserLine>> ReadUserFile(const char* path, std::string_
         if (firstLine && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         firstLine = false;
         std::optional<UserLine> user = ParseUserLine(text, appCode);
-        if (user && seen.insert(user->userId).second) users.push_back(std::move(*user));
+        if (user && seen.insert(user->userId).second && user->forThisApplication)
+            users.push_back(std::move(*user));
     }
     if (file.bad()) return std::nullopt;
     return users;

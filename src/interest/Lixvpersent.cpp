@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <variant>
 
 #include "data/RoundCents.h"

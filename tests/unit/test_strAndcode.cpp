@@ -409,8 +409,8 @@ TEST(Environment, ComputerAndUser) {
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
     EXPECT_EQ(platform::computerName(), host);
     EnvironmentGuard env;
-    env.set("USER", "kasier");
-    EXPECT_EQ(platform::userName(), "kasier");
+    env.set("USER", "cashier");
+    EXPECT_EQ(platform::userName(), "cashier");
     env.set("USER", nullptr);
     EXPECT_FALSE(platform::userName().empty());     // from the password database
 }

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build-interest/tests/plexa_unit_tests[1]_tests.cmake")
-  include("/work/main/build-interest/tests/plexa_unit_tests[1]_tests.cmake")
-else()
-  add_test(plexa_unit_tests_NOT_BUILT plexa_unit_tests_NOT_BUILT)
-endif()

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Creates a fresh embedded cash desk database.
+#   create-db.sh PATH [--sample]
+# PATH must not exist yet. The schema is always loaded; --sample adds the
+# sample installation (a municipality, a unit, users, a tax catalogue, ...).
+# Exits non-zero on the first SQL error.
+set -euo pipefail
+
+usage() { echo "usage: $0 PATH [--sample]" >&2; exit 2; }
+
+[[ $# -ge 1 && $# -le 2 ]] || usage
+db_path=$1
+with_sample=0
+if [[ $# -eq 2 ]]; then
+  [[ $2 == --sample ]] || usage
+  with_sample=1
+fi
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+isql=${ISQL:-isql-fb}
+user=${ISC_USER:-SYSDBA}
+
+if [[ -e $db_path ]]; then
+  echo "$0: $db_path already exists" >&2
+  exit 1
+fi
+case $db_path in
+  *\'*) echo "$0: the path must not contain a quote" >&2; exit 2 ;;
+esac
+mkdir -p "$(dirname "$db_path")"
+
+# A half-made database is of no use: remove it when a step fails.
+remove_on_failure() {
+  local rc=$?
+  if [[ $rc -ne 0 ]]; then rm -f -- "$db_path"; fi
+  exit $rc
+}
+trap remove_on_failure EXIT
+
+# The schema is ASCII; the database is created and filled in one session.
+{
+  printf 'SET SQL DIALECT 1;\n'
+  printf "CREATE DATABASE '%s' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" "$db_path"
+  printf "INPUT '%s';\n" "$here/schema.sql"
+} | "$isql" -q -b -user "$user"
+
+# The sample is written in UTF-8; the server stores it as WIN1251.
+if [[ $with_sample -eq 1 ]]; then
+  "$isql" -q -b -user "$user" -ch UTF8 "$db_path" -i "$here/sample.sql"
+fi

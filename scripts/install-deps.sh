@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, when it is missing (Debian 12).
+set -euo pipefail
+packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev
+          firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
+          libpq-dev postgresql postgresql-client iproute2)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q "${missing[@]}"
+fi

@@ -1,0 +1,124 @@
+// The 15 exports of the library. Each runs in the common frame: the session
+// guard where the export has one, the wrapping of failures into
+// EPlexaNoUIException, and the buffer conventions.
+#include <cstring>
+
+#include "api/ExportFrame.h"
+#include "api/LastError.h"
+#include "api/uPlexaInitUnit.h"
+#include "data/SessionState.h"
+
+using namespace plexa;
+using namespace plexa::api;
+
+namespace {
+
+const std::string kVersionText = "1";
+std::string gCurrentDocumentText;
+
+template <typename T>
+void writeVar(T* target, T value) {
+    if (target) *target = value;
+}
+
+[[noreturn]] void operationNotBuilt(const char* name) {
+    throw plexa::Exception(std::string(name) + ": this operation is not available in this build of the library.");
+}
+
+}  // namespace
+
+extern "C" {
+
+PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser, const char* ADBPassword,
+                                              const char* ADBConnection, const char* ALoginArg) {
+    if (Session().initialised) return;
+    const std::string user = InputText(ADBUser), password = InputText(ADBPassword);
+    const std::string connection = InputText(ADBConnection), loginArg = InputText(ALoginArg);
+    RunWrapped(TWrapping::WrapAll, [&] { PlexaInitUnit::InitLibrary(user, password, connection, loginArg); });
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const char* AOperatorName, const char*) {
+    PlexaInitUnit::InitUser(AUserID, InputText(AOperatorName));
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) { PlexaInitUnit::Deinit(); }
+
+PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const char*, const char*, const char*,
+                                                    const char*, const char*, const char*, const char*,
+                                                    const char*, const char*, const char*) {
+    SessionGuard();
+    if (!AName) throw EPlexaNoUIException(std::string("InsertPayer: Person name is empty!"));
+    return RunWrapped(TWrapping::PassOwn, []() -> PlexaInteger { operationNotBuilt("InsertPayer"); });
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIVersion(PlexaInteger* ASize, char* ABuffer) {
+    // The sizing call always answers 2: the version text and its zero byte.
+    CopySized(kVersionText, ASize, ABuffer, false);
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIGetLastError(PlexaInteger* ASize, char* ABuffer) {
+    CopySized(LastErrorText(), ASize, ABuffer, true);
+}
+
+PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger, PlexaInteger, PlexaInteger, double,
+                                                        const char*, const char*, PlexaDate, PlexaInteger,
+                                                        PlexaInteger, double, double, PlexaInteger, char*,
+                                                        PlexaSmallInt) {
+    SessionGuard();
+    return RunWrapped(TWrapping::PassOwn, []() -> PlexaInteger { operationNotBuilt("InsertTaxOrder"); });
+}
+
+PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, PlexaInteger AGroup, PlexaInteger ATaxID,
+                                                       double APrice, const char* AText, const char* AExtNumber,
+                                                       PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
+                                                       double AQuantity, double ASinglePrice,
+                                                       PlexaInteger ATextSize, char* ATextOut) {
+    return InsertTaxOrder2(ADocID, AGroup, ATaxID, APrice, AText, AExtNumber, AToDate, AYear, APerID, AQuantity,
+                           ASinglePrice, ATextSize, ATextOut, 0);
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char*, char, PlexaDate, PlexaInteger, char*, PlexaDate*,
+                                             PlexaInteger*) {
+    SessionGuard();
+    RunWrapped(TWrapping::WrapAll, [] { operationNotBuilt("PayTaxOrders"); });
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger, PlexaBoolean*, PlexaBoolean*, PlexaBoolean*,
+                                            PlexaBoolean*) {
+    SessionGuard();
+    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("EnumPayDocs"); });
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
+    SessionGuard();
+    const TPrintFlags flags = PlexaInitUnit::PrintFlags();
+    writeVar<PlexaBoolean>(APrintOrderVoucher, flags.printOrderVoucher ? 1 : 0);
+    writeVar<PlexaBoolean>(APrintInvVoucher, flags.printInvVoucher ? 1 : 0);
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger, PlexaInteger, PlexaInteger*) {
+    SessionGuard();
+    gCurrentDocumentText.clear();
+    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("PayDocGetTextStepOne"); });
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
+    if (!ABuffer || gCurrentDocumentText.empty()) return;
+    std::memcpy(ABuffer, gCurrentDocumentText.c_str(), gCurrentDocumentText.size() + 1);
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger, const char* AReason) {
+    SessionGuard();
+    if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
+    RunWrapped(TWrapping::PassOwn, [] { operationNotBuilt("AnulInvoice"); });
+}
+
+PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger, double*, double*, double*, PlexaBoolean*) {
+    RunWrapped(TWrapping::PassOwn, [] {
+        if (!Session().initialised)
+            throw EPlexaNoUIException(std::string("GetTaxPrices: the library is not initialised."));
+        operationNotBuilt("GetTaxPrices");
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+#pragma once
+// Initialisation of the library and of the user session.
+#include <string>
+
+namespace plexa::api {
+
+struct TPrintFlags {
+    bool printOrderVoucher = false;
+    bool printInvVoucher = false;
+};
+
+struct TConnectionTarget {
+    std::string host;
+    std::string path;
+    int port = 0;
+};
+
+struct PlexaInitUnit {
+    // The whole of InitPlexaNoUI after its arguments are copied.
+    static void InitLibrary(const std::string& user, const std::string& password, const std::string& connection,
+                            const std::string& loginArg);
+    static void InitUser(int userId, const std::string& operatorName);
+    static void Deinit();
+    static TPrintFlags PrintFlags();
+
+    // Host, port and path of a connection text "host[/port]:path"; a text
+    // without a colon (or of blanks only) leaves the previous values.
+    static void ParseConnectionText(const std::string& text, TConnectionTarget& target);
+    // The default database login of the installation (never built in).
+    static void DefaultLogin(std::string& user, std::string& password);
+};
+
+}  // namespace plexa::api

@@ -1,0 +1,10 @@
+#include "data/SessionState.h"
+
+namespace plexa {
+
+TSessionState& Session() {
+    static TSessionState state;
+    return state;
+}
+
+}  // namespace plexa

@@ -1,0 +1,35 @@
+#pragma once
+// The session of the library: what initialisation and the user login set
+// and what the domain reads. The export layer writes it.
+#include <string>
+#include <vector>
+
+#include "data/DateUtils.h"
+
+namespace plexa {
+
+struct TSessionState {
+    bool initialised = false;
+    bool userLoggedIn = false;
+    std::string dbUserName;
+    std::string dbPassword;
+    std::string connectionText;
+    std::string serverHost;
+    std::string databasePath;
+    int serverPort = 0;
+    std::vector<int> allowedUsers;
+    int currentUserId = 0;
+    std::string operatorName;
+    int userUnit = 0;
+    std::string unitPrefix;
+    int userDocCounter = 0;
+    int computerId = 0;
+    dates::TDateTime operatingDate = 0;
+    bool operatingDateInUse = false;
+    std::string tempFolder;
+};
+
+// The one session of the loaded library.
+TSessionState& Session();
+
+}  // namespace plexa
