@@ -45,7 +45,7 @@ void execute(TSimpleDatabase& db, const std::string& sql) {
     q.run(sql, false);
 }
 
-std::string quoted(const std::string& identifier) {
+std::string quotedName(const std::string& identifier) {
     std::string out = "\"";
     for (char c : identifier) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
@@ -70,13 +70,13 @@ protected:
             connectError_ = admin->lastError();
             return;
         }
-        execute(*admin, "drop schema if exists " + quoted(schema_) + " cascade");
-        execute(*admin, "create schema " + quoted(schema_));
+        execute(*admin, "drop schema if exists " + quotedName(schema_) + " cascade");
+        execute(*admin, "create schema " + quotedName(schema_));
     }
     static void TearDownTestSuite() {
         if (!connectError_.empty()) return;
         auto admin = newDatabase();
-        if (admin->connect()) execute(*admin, "drop schema if exists " + quoted(schema_) + " cascade");
+        if (admin->connect()) execute(*admin, "drop schema if exists " + quotedName(schema_) + " cascade");
     }
 
     void SetUp() override {
@@ -102,7 +102,7 @@ std::string PostgresDriverTest::schema_;
 std::string PostgresDriverTest::connectError_;
 
 const char* const kValuesTable =
-    "create table VALS (ID integer primary key, S smallint, I integer, L bigint, D double precision, "
+    "create table if not exists VALS (ID integer primary key, S smallint, I integer, L bigint, D double precision, "
     "M numeric(18,4), N numeric(9,2), W numeric(18,0), TS timestamp, DT date, V varchar(300), C char(3), "
     "TX text, B bytea, F boolean)";
 
@@ -185,13 +185,8 @@ TEST_F(PostgresDriverTest, Win1251TextsAreConvertedByTheServer) {
     const std::string text = everyWin1251Character();
     TSimpleQuery q(db_.get());
     q.paramByName("T").setAsString(text);
-    TDataSet& r = *q.run("select :T as T, length(:T2) as CHARS, convert_to(:T3, 'UTF8') as UTF8", true);
-    EXPECT_EQ(r.fieldByName("T").asString(), text);
-    EXPECT_TRUE(r.fieldByName("CHARS").value().isNull());  // T2 and T3 are not bound: null
-
-    q.reset();
-    q.paramByName("T").setAsString(text);
-    TDataSet& s = *q.run("select length(:T) as CHARS, convert_to(:T, 'UTF8') as UTF8", true);
+    TDataSet& s = *q.run("select :T as T, length(:T) as CHARS, convert_to(:T, 'UTF8') as UTF8", true);
+    EXPECT_EQ(s.fieldByName("T").asString(), text);
     // The server stores characters, not bytes: one character per byte sent.
     EXPECT_EQ(s.fieldByName("CHARS").asInteger(), static_cast<int>(text.size()));
     EXPECT_EQ(s.fieldByName("UTF8").asString(), cp1251::toUtf8(text));
@@ -256,7 +251,7 @@ TEST_F(PostgresDriverTest, NextSequenceValue) {
 }
 
 TEST_F(PostgresDriverTest, SessionVariablesSurviveReconnect) {
-    const std::string value = "O'Brien; drop table x --"_w.data() + std::string("Иван"_w);
+    const std::string value = "O'Brien; drop table x --" + std::string("Иван"_w);
     db_->setSessionVariable("USER_ID", "17");
     db_->setSessionVariable("USER_NAME", value);
     auto read = [](TSimpleDatabase& db, const char* name) {

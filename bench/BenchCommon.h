@@ -1,0 +1,16 @@
+#pragma once
+#include <chrono>
+#include <string>
+
+namespace plexa::bench {
+
+int RunDataLayer(int argc, char** argv);
+
+// A fresh empty embedded database for a benchmark.
+std::string CreateBenchDatabase(const std::string& name);
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace plexa::bench

@@ -1,0 +1,19 @@
+// plexa-bench: each benchmark measures the library and its floor (the same
+// database work done directly through the Firebird client API) in one run
+// and ends with one line "RESULT <name> ratio=<library/floor> ...".
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "BenchCommon.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: plexa-bench <benchmark> [options]\n  data-layer [--rows N]\n");
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "data-layer") return plexa::bench::RunDataLayer(argc - 2, argv + 2);
+    std::fprintf(stderr, "plexa-bench: unknown benchmark %s\n", name.c_str());
+    return 2;
+}
