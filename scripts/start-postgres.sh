@@ -100,7 +100,7 @@ SELECT format('CREATE DATABASE %I OWNER %I ENCODING %L LC_COLLATE %L LC_CTYPE %L
 SQL
 
 {
-    printf '%s\n' '\getenv role PLEXA_PG_USER' 'SET ROLE :"role";'
+    printf '%s\n' '\getenv role PLEXA_PG_USER' 'SET ROLE :"role";' 'SET client_min_messages TO warning;'
     cat "$SCHEMA_SQL"
 } | admin_psql -d "$PLEXA_PG_DATABASE"
 

@@ -266,6 +266,19 @@ TEST_F(SimpleManagerTest, PostWithTheSameNameAmongValuesAndWhereIsRefused) {
     EXPECT_THROW(t.post(), ESimpleParamException);
 }
 
+TEST_F(SimpleManagerTest, NullValuesBindAndUnboundParametersAreReportedByTheDriver) {
+    TSimpleQuery& q = manager_.getQuery("Q");
+    q.reset();
+    q.paramByName("ID").setAsInteger(4);
+    q.paramByName("NAME").setNull(TFieldType::ftString);
+    q.run("insert into PERSONS (PER_ID, PER_NAME) values (:ID, :NAME)", false);
+    q.reset();
+    TDataSet& r = *q.run("select PER_NAME from PERSONS where PER_ID = 4", true);
+    ASSERT_EQ(r.recordCount(), 1u);
+    EXPECT_TRUE(r.fieldByName("PER_NAME").isNull());
+    EXPECT_THROW(q.run("select * from PERSONS where PER_ID = :MISSING", true), std::exception);
+}
+
 TEST_F(SimpleManagerTest, DropTable) {
     test::ExecuteDirect(manager_.database(), "create table DROPME (X integer)");
     TSimpleTable& t = manager_.getTable("DROPME");
