@@ -16,8 +16,8 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 TVistrelVariable::TVistrelVariable(int identifier, std::string name, TVariant value, uint8_t kind)
     : identifier_(identifier), name_(std::move(name)), value_(std::move(value)), kind_(kind) {}
 
-void TVistrelVariable::assign(TVariant value, uint8_t kind) {
-    value_ = std::move(value);
+void TVistrelVariable::assign(const TVariant& value, uint8_t kind) {
+    value_ = value;
     kind_ = kind;
     assigned_ = true;
 }

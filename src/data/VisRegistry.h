@@ -28,7 +28,7 @@ public:
     uint8_t kind() const { return kind_; }
     // False at registration; true once a typed setter ran.
     bool assigned() const { return assigned_; }
-    void assign(TVariant value, uint8_t kind);
+    void assign(const TVariant& value, uint8_t kind);
 
 private:
     int identifier_;
