@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -16,33 +18,14 @@ using plexa::PlexaCashReg;
 using plexa::TCashRegSettings;
 namespace fs = std::filesystem;
 
+using plexa::test::ReadBytes;
+using plexa::test::ScopedVariable;
+using plexa::test::WriteBytes;
+
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
-// Sets or clears one environment variable and restores it afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
-    }
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class CashRegFiles : public ::testing::Test {
 protected:

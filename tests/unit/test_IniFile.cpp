@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,14 +15,12 @@
 using plexa::TIniFile;
 namespace fs = std::filesystem;
 
+using plexa::test::ReadBytes;
+using plexa::test::ScopedVariable;
+using plexa::test::WriteBytes;
+
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 class IniFileFolder : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <cstring>
@@ -22,21 +24,12 @@ namespace fs = std::filesystem;
 #error "the build passes the folder of the built login library"
 #endif
 
+using plexa::test::ReadBytes;
+using plexa::test::ScopedVariable;
+using plexa::test::WriteBytes;
+
 namespace {
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
-    }
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class UserFiles : public ::testing::Test {
 protected:
