@@ -66,7 +66,11 @@ std::string TDynamicLibrary::ModuleFolderOf(const void* address) {
     if (dladdr(address, &info) == 0) return {};
     const std::filesystem::path module = ResolveModulePath(info.dli_fname);
     if (module.empty()) return {};
-    return module.parent_path().string();
+    // A program started by a relative path reports it as given ("./x");
+    // the folder is a setting others compare and print, so make it plain.
+    std::error_code ec;
+    const std::filesystem::path plain = std::filesystem::weakly_canonical(module, ec);
+    return (ec ? module : plain).parent_path().string();
 }
 
 }  // namespace plexa
