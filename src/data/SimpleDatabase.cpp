@@ -4,20 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#include "data/strAndcode.h"
 #include "platform/Cp1251.h"
 
 namespace plexa::data {
 namespace {
 
 std::atomic<bool> gDebugMode{false};
-
-std::string trimUpper(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    auto blank = [](char c) { return c == 8 || c == 10 || c == 13 || c == 32; };
-    while (first < last && blank(text[first])) ++first;
-    while (last > first && blank(text[last - 1])) --last;
-    return cp1251::upper(text.substr(first, last - first));
-}
 
 std::string sessionVariableError(std::string_view reason) {
     return std::string("Грешка при запис на сесина променлива"_w) + "\r\n" + std::string(reason);
@@ -30,7 +23,7 @@ bool DebugMode() { return gDebugMode; }
 
 bool CommandLineAsksForDebug(const std::vector<std::string>& commandLine) {
     for (const auto& arg : commandLine)
-        if (trimUpper(arg) == "DLLDEBUG") return true;
+        if (cp1251::upper(strAndcode::trimBySet(arg, strAndcode::kBlankSet)) == "DLLDEBUG") return true;
     return false;
 }
 

@@ -1,19 +1,12 @@
 #include "data/SimpleParam.h"
 
+#include "data/strAndcode.h"
+
 #include <cmath>
 #include <strings.h>
 
 namespace plexa::data {
 namespace {
-
-bool isBlank(char c) { return c == 8 || c == 10 || c == 13 || c == 32; }
-
-std::string trimBlanks(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && isBlank(text[first])) ++first;
-    while (last > first && isBlank(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
 
 TFieldType typeOfValue(const TVariant& v) {
     switch (v.type()) {
@@ -51,7 +44,7 @@ void TSimpleParam::clear() {
 void TSimpleParam::setAsString(const std::string& value) {
     if (dataType_ != TFieldType::ftFixedChar) dataType_ = TFieldType::ftString;
     // Without the trim flag the text is stored as given.
-    value_ = TVariant(trimFlag ? trimBlanks(value) : value);
+    value_ = TVariant(trimFlag ? strAndcode::trimBySet(value, strAndcode::kBlankSet) : value);
     bound_ = true;
 }
 
