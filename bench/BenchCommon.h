@@ -5,6 +5,8 @@
 namespace plexa::bench {
 
 int RunDataLayer(int argc, char** argv);
+int RunPayerLookup(int argc, char** argv);
+int RunTaxOrders(int argc, char** argv);
 
 // A fresh empty embedded database for a benchmark.
 std::string CreateBenchDatabase(const std::string& name);

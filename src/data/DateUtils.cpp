@@ -130,4 +130,13 @@ TDateTime systemNow() {
     return encodeDateTime(p);
 }
 
+namespace {
+TDateTime gClockShift = 0;
+}
+
+TDateTime workstationNow() { return systemNow() + gClockShift; }
+TDateTime workstationToday() { return dateOf(workstationNow()); }
+void setClockShift(TDateTime days) { gClockShift = days; }
+TDateTime clockShift() { return gClockShift; }
+
 }  // namespace plexa::dates

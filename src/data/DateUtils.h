@@ -37,4 +37,12 @@ std::string formatDateTimeSeconds(TDateTime value);
 // The wall clock of this computer, local time, as a day count.
 TDateTime systemNow();
 
+// The workstation's clock as the library reads it: the wall clock moved by
+// the shift tests set (0, the real clock, unless a test moves it). Every
+// "now" and "today" of the domain comes from here.
+TDateTime workstationNow();
+TDateTime workstationToday();
+void setClockShift(TDateTime days);
+TDateTime clockShift();
+
 }  // namespace plexa::dates

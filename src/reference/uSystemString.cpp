@@ -1,0 +1,123 @@
+#include "reference/uSystemString.h"
+
+#include <charconv>
+#include <limits>
+
+#include "data/ConnectionFactory.h"
+#include "data/Variant.h"
+
+namespace plexa::reference {
+namespace {
+
+constexpr const char* kTable = "system_strings";
+
+// A table object of its own for one call, released on every path.
+class TemporaryTable {
+public:
+    TemporaryTable() : table_(&data::DataManager().newTable(kTable)) {}
+    ~TemporaryTable() { data::Release(table_); }
+    TemporaryTable(const TemporaryTable&) = delete;
+    TemporaryTable& operator=(const TemporaryTable&) = delete;
+    data::TSimpleTable* operator->() const { return table_; }
+
+private:
+    data::TSimpleTable* table_;
+};
+
+// The value of the row, or nothing when there is no row or it is null.
+bool readStored(int16_t id, std::string& text) {
+    TemporaryTable table;
+    table->param("sys_id").setAsInteger(id);
+    data::TDataSet& rows = table->select();
+    if (rows.isEmpty()) return false;
+    const data::TField value = table->fieldByName("sys_str");
+    if (value.isNull()) return false;
+    text = value.asString();
+    return true;
+}
+
+bool digitsOnly(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string SystemString::ReadStr(int16_t id) {
+    std::string text;
+    readStored(id, text);
+    return text;
+}
+
+std::string SystemString::ReadStrDef(int16_t id, const std::string& defaultValue) {
+    std::string text;
+    return readStored(id, text) ? text : defaultValue;
+}
+
+void SystemString::WriteStr(int16_t id, const std::string& text) {
+    TemporaryTable table;
+    table->param("sys_id").setAsInteger(id);
+    table->deleteRows();
+    table->param("sys_str").setAsString(text);
+    table->post();
+}
+
+bool SystemString::TextToInt(const std::string& text, int& value) {
+    int64_t parsed = 0;
+    if (!data::TryStrToInt64(text, parsed) || parsed < std::numeric_limits<int>::min() ||
+        parsed > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool SystemString::TextToFloat(const std::string& text, double& value) {
+    if (text.find(',') != std::string::npos) return false;
+    return data::TryStrToFloat(text, value);
+}
+
+bool SystemString::TextToDate(const std::string& text, dates::TDateTime& value) {
+    const auto first = text.find('.');
+    const auto second = first == std::string::npos ? first : text.find('.', first + 1);
+    if (second == std::string::npos) return false;
+    const std::string_view all(text);
+    const auto day = all.substr(0, first), month = all.substr(first + 1, second - first - 1),
+               year = all.substr(second + 1);
+    if (!digitsOnly(day) || day.size() > 2 || !digitsOnly(month) || month.size() > 2 || !digitsOnly(year) ||
+        year.size() != 4)
+        return false;
+    const auto date = dates::tryEncodeDate(std::stoi(std::string(year)), std::stoi(std::string(month)),
+                                           std::stoi(std::string(day)));
+    if (!date) return false;
+    value = *date;
+    return true;
+}
+
+int SystemString::ReadInt(int16_t id, int defaultValue) {
+    int value = defaultValue;
+    return TextToInt(SystemString::ReadStr(id), value) ? value : defaultValue;
+}
+
+bool SystemString::ReadBool(int16_t id, bool defaultValue) {
+    const int value = SystemString::ReadInt(id, -1);
+    return value == -1 ? defaultValue : value > 0;
+}
+
+double SystemString::ReadFloat(int16_t id, double defaultValue) {
+    double value = defaultValue;
+    return TextToFloat(SystemString::ReadStr(id), value) ? value : defaultValue;
+}
+
+dates::TDateTime SystemString::ReadDate(int16_t id, dates::TDateTime defaultValue) {
+    dates::TDateTime value = defaultValue;
+    return TextToDate(SystemString::ReadStr(id), value) ? value : defaultValue;
+}
+
+void SystemString::WriteBool(int16_t id, bool value) { WriteStr(id, value ? "1" : "0"); }
+void SystemString::WriteInt(int16_t id, int value) { WriteStr(id, std::to_string(value)); }
+void SystemString::WriteFloat(int16_t id, double value) { WriteStr(id, data::FloatToStr(value)); }
+void SystemString::WriteDate(int16_t id, dates::TDateTime value) { WriteStr(id, dates::formatDate(value)); }
+
+}  // namespace plexa::reference
