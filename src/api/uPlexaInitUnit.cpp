@@ -2,6 +2,18 @@
 
 #include <fstream>
 
+#include "api/CallbackClass.h"
+#include "api/DBLocalSettings.h"
+#include "api/LoginLibrary.h"
+#include "api/OperatingDate.h"
+#include "api/TempFolder.h"
+#include "api/uVersion.h"
+#include "cashreg/uPlexaCashReg.h"
+#include "platform/Cp1251.h"
+#include "reference/uCommonDBChecks.h"
+#include "reference/uCommonDBTasks.h"
+#include "reference/uSystemString.h"
+
 #include "data/ConnectionFactory.h"
 #include "data/SessionState.h"
 #include "data/Variant.h"
@@ -11,6 +23,8 @@
 
 namespace plexa::api {
 namespace {
+
+using reference::SystemString;
 
 std::string settingsFilePath() {
     const std::string path = platform::environmentVariable("PLEXA_CONFIG");
@@ -59,23 +73,78 @@ void PlexaInitUnit::ParseConnectionText(const std::string& text, TConnectionTarg
         target.port = static_cast<int>(port);
 }
 
+namespace {
+
+constexpr int16_t kDatabaseVersion = 1401;
+constexpr int16_t kWorkMode = 3000;
+constexpr int16_t kVatOnInterest = 14021;
+constexpr int16_t kSinglePriceDecimals = 14022;
+constexpr int16_t kIssueInUnitName = 14023;
+// Integer settings whose text must stay an integer for the programs that
+// share the database.
+constexpr int16_t kIntegerSettings[] = {14003, 14016, 14017, 14019, 14030};
+
+void readInstallationSettings() {
+    TInstallationSettings& settings = InstallationSettings();
+    settings.workMode = SystemString::ReadInt(kWorkMode, -1);
+    settings.vatOnInterest = SystemString::ReadBool(kVatOnInterest, false);
+    settings.singlePriceDecimals = SystemString::ReadInt(kSinglePriceDecimals, 4);
+    settings.issueInUnitName = SystemString::ReadBool(kIssueInUnitName, false);
+    for (int16_t id : kIntegerSettings) {
+        int value = 0;
+        if (!SystemString::TextToInt(SystemString::ReadStr(id), value)) SystemString::WriteStr(id, "0");
+    }
+}
+
+void connect(TSessionState& session) {
+    TConnectionTarget target{session.serverHost, session.databasePath, session.serverPort};
+    PlexaInitUnit::ParseConnectionText(session.connectionText, target);
+    session.serverHost = target.host;
+    session.databasePath = target.path;
+    session.serverPort = target.port;
+    data::OpenLibraryConnection(session.serverHost, session.serverPort, session.databasePath, session.dbPassword,
+                                session.dbUserName);
+}
+
+std::unique_ptr<TPaymentPreparationSlot>& paymentPreparation() {
+    static std::unique_ptr<TPaymentPreparationSlot> slot;
+    return slot;
+}
+
+}  // namespace
+
+bool PlexaInitUnit::VersionsAgree() {
+    return TVersion(SystemString::ReadStr(kDatabaseVersion), LibraryFileVersion()).Agree();
+}
+
+bool PlexaInitUnit::GlobalInit() {
+    TSessionState& session = Session();
+    connect(session);
+    reference::CommonDBChecks::CheckCorrectTime();
+    if (!VersionsAgree()) return false;
+    readInstallationSettings();
+    PlexaCashReg::LoadLocalSettings(strAndcode::userFolder());
+    session.computerId = reference::CommonDBTasks::RegisterWorkstation(session.currentUserId);
+    OperatingDate::Compute();
+    return true;
+}
+
 void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& password,
-                                const std::string& connection, const std::string& /*loginArg*/) {
+                                const std::string& connection, const std::string& loginArg) {
     TSessionState& session = Session();
     session.dbUserName = user;
     session.dbPassword = password;
     if (user.empty() || password.empty()) DefaultLogin(session.dbUserName, session.dbPassword);
     session.connectionText = connection;
 
-    TConnectionTarget target{session.serverHost, session.databasePath, session.serverPort};
-    ParseConnectionText(connection, target);
-    session.serverHost = target.host;
-    session.databasePath = target.path;
-    session.serverPort = target.port;
-    data::OpenLibraryConnection(session.serverHost, session.serverPort, session.databasePath, session.dbPassword,
-                                session.dbUserName);
-    // The reference data, settings and login steps follow the connection.
-    throw Exception("InitPlexaNoUI: loading the reference data is not available in this build of the library.");
+    if (!GlobalInit()) throw Exception(std::string("Несъвместими версии на БД и програма."_w));
+    auto slot = std::make_unique<TPaymentPreparationSlot>();
+    slot->onError = TCallbackClass::PreparePaymentError;
+    paymentPreparation() = std::move(slot);
+    TempFolder::Prepare("PlexaNoUI");
+    session.allowedUsers = TLoginLibrary().GetAllowedUsers(TLoginLibrary::kApplicationCode, loginArg);
+    DBLocalSettings::ReadPrintSettings();
+    session.initialised = true;
 }
 
 void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
@@ -92,8 +161,14 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
 
 void PlexaInitUnit::Deinit() {
     if (!Session().tempFolder.empty()) platform::removeFolderTree(Session().tempFolder);
+    paymentPreparation().reset();
 }
 
-TPrintFlags PlexaInitUnit::PrintFlags() { return TPrintFlags{}; }
+TPaymentPreparationSlot* PlexaInitUnit::PaymentPreparation() { return paymentPreparation().get(); }
+
+TPrintFlags PlexaInitUnit::PrintFlags() {
+    const TPrintSettings& settings = DBLocalSettings::PrintSettings();
+    return TPrintFlags{settings.PrintOrderVoucher, settings.PrintInvVoucher};
+}
 
 }  // namespace plexa::api

@@ -1,5 +1,6 @@
 #pragma once
 // Initialisation of the library and of the user session.
+#include <functional>
 #include <string>
 
 namespace plexa::api {
@@ -15,6 +16,12 @@ struct TConnectionTarget {
     int port = 0;
 };
 
+// The place of the single payment-preparation object and the error
+// callback installed on it at initialisation.
+struct TPaymentPreparationSlot {
+    std::function<void(const std::string&)> onError;
+};
+
 struct PlexaInitUnit {
     // The whole of InitPlexaNoUI after its arguments are copied.
     static void InitLibrary(const std::string& user, const std::string& password, const std::string& connection,
@@ -22,6 +29,13 @@ struct PlexaInitUnit {
     static void InitUser(int userId, const std::string& operatorName);
     static void Deinit();
     static TPrintFlags PrintFlags();
+    static TPaymentPreparationSlot* PaymentPreparation();
+
+    // Connection, clock and version checks and the reference data, in their
+    // order; false when the database's version does not agree with the
+    // library's.
+    static bool GlobalInit();
+    static bool VersionsAgree();
 
     // Host, port and path of a connection text "host[/port]:path"; a text
     // without a colon (or of blanks only) leaves the previous values.

@@ -7,4 +7,9 @@ TSessionState& Session() {
     return state;
 }
 
+TInstallationSettings& InstallationSettings() {
+    static TInstallationSettings settings;
+    return settings;
+}
+
 }  // namespace plexa

@@ -29,6 +29,16 @@ struct TSessionState {
     std::string tempFolder;
 };
 
+// Installation settings read once at initialisation.
+struct TInstallationSettings {
+    int workMode = -1;                 // how documents are numbered and kinded
+    bool vatOnInterest = false;        // interest bears VAT
+    int singlePriceDecimals = 4;       // decimals of single prices in document lines
+    bool issueInUnitName = false;      // documents in the name of the operator's unit
+};
+
+TInstallationSettings& InstallationSettings();
+
 // The one session of the loaded library.
 TSessionState& Session();
 

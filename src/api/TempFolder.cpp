@@ -1,0 +1,28 @@
+#include "api/TempFolder.h"
+
+#include "data/SessionState.h"
+#include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
+#include "platform/Folders.h"
+
+namespace plexa::api {
+
+std::string TempFolder::PathFor(const std::string& name) {
+    return platform::includeTrailingSeparator(platform::systemTempFolder()) + "_" + name + "/";
+}
+
+std::string TempFolder::Prepare(const std::string& name) {
+    const std::string folder = PathFor(name);
+    if (platform::folderExists(folder)) platform::removeEmptyFolder(folder);
+    try {
+        platform::forceFolders(folder);
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        throw Exception(std::string("Грешка при създаване на папка за временни файлове!!!"_w) + "\r\n" +
+                        (own ? own->message() : std::string(e.what())));
+    }
+    Session().tempFolder = folder;
+    return folder;
+}
+
+}  // namespace plexa::api

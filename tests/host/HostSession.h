@@ -1,0 +1,113 @@
+#pragma once
+// A cash desk as a host sets it up: a fresh embedded database made from the
+// project's scripts, a file of allowed users for the login library, a home
+// folder of its own, and the library loaded by name.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/HostLibrary.h"
+
+namespace plexa::host {
+
+inline std::string TestFolder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/plexa-host-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp") + "/";
+    }();
+    return folder;
+}
+
+inline int RunShell(const std::string& command) { return std::system(command.c_str()); }
+
+// Runs SQL statements (each ending with ";") against the database file.
+inline void RunSql(const std::string& path, const std::string& statements) {
+    const std::string script = TestFolder() + "statements.sql";
+    std::ofstream(script) << "SET NAMES UTF8;\nCONNECT '" << path << "' USER 'SYSDBA';\n" << statements
+                          << "\nCOMMIT;\n";
+    ASSERT_EQ(RunShell("isql-fb -q -ch UTF8 -i '" + script + "' >/dev/null"), 0) << statements;
+}
+
+// The first column of the rows of a select, one text per row.
+inline std::vector<std::string> QuerySql(const std::string& path, const std::string& select) {
+    const std::string script = TestFolder() + "query.sql", out = TestFolder() + "query.out";
+    std::ofstream(script) << "SET NAMES UTF8;\nCONNECT '" << path << "' USER 'SYSDBA';\nSET LIST ON;\n"
+                          << select << ";\n";
+    EXPECT_EQ(RunShell("isql-fb -q -ch UTF8 -i '" + script + "' > '" + out + "'"), 0) << select;
+    std::vector<std::string> values;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const auto blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        const auto start = line.find_first_not_of(' ', blank);
+        values.push_back(start == std::string::npos ? std::string() : line.substr(start));
+    }
+    return values;
+}
+
+inline int OpenDescriptorCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+class HostSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = TestFolder() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        RunShell("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "home'");
+        database_ = folder_ + "desk.fdb";
+        ASSERT_EQ(RunShell("bash '" PLEXA_SCHEMA_DIR "/create-db.sh' '" + database_ + "' --sample >/dev/null"), 0);
+        usersFile_ = folder_ + "users.txt";
+        WriteUsers("1;maria;Maria Petrova;Plexa\n2;georgi;Georgi Stoyanov;Plexa\n3;elena;Elena Dimitrova;Plexa\n");
+        setenv("HOME", (folder_ + "home").c_str(), 1);
+        unsetenv("USERPROFILE");
+        setenv("PLEXA_LOGIN_LIBRARY_DIR", PLEXA_LOGIN_LIBRARY_DIR, 1);
+        setenv("PLEXA_CASHREG_FALLBACK", (folder_ + "Properties.ini").c_str(), 1);
+    }
+    void TearDown() override { lib_.reset(); }
+
+    void WriteUsers(const std::string& lines) { std::ofstream(usersFile_) << lines; }
+
+    HostLibrary& Lib() {
+        if (!lib_) lib_ = std::make_unique<HostLibrary>();
+        return *lib_;
+    }
+    // Unloads the library, which closes its connection, so that other
+    // programs can open the embedded database.
+    void Unload() { lib_.reset(); }
+
+    std::string Connection() const { return ":" + database_; }
+    void Init(const char* user = "SYSDBA", const char* password = "masterkey") {
+        Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, user, password, Connection().c_str(),
+                                                           usersFile_.c_str());
+    }
+    void Login(int userId) { Lib().fn<decltype(InitPlexaNoUIUser)>("InitPlexaNoUIUser")(userId, "Operator", ""); }
+    // The message of what the call raised; empty when it raised nothing.
+    template <typename Call>
+    static std::string FailureOf(Call&& call) {
+        try {
+            call();
+        } catch (const EPlexaNoUIException& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    std::string folder_, database_, usersFile_;
+    std::unique_ptr<HostLibrary> lib_;
+};
+
+}  // namespace plexa::host

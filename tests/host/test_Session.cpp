@@ -1,0 +1,169 @@
+// The three session exports as a host drives them.
+#include <sys/stat.h>
+
+#include "host/HostSession.h"
+#include "platform/Cp1251.h"
+
+using namespace plexa::host;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::pair<bool, bool> PrintVouchers(HostLibrary& lib) {
+    PlexaBoolean order = 7, invoice = 7;
+    lib.fn<decltype(EnumPayDocsAdd)>("EnumPayDocsAdd")(&order, &invoice);
+    return {order != 0, invoice != 0};
+}
+
+}  // namespace
+
+TEST_F(HostSession, InitialisesOnceAndLaterCallsIgnoreTheirArguments) {
+    Init();
+    Login(1);
+    auto* init = Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI");
+    EXPECT_NO_THROW(init(0, "nobody", "wrong", "no-colon", "/nonexistent/users"));
+    // Still the first session: the user stays logged in and guarded calls run.
+    EXPECT_NO_THROW(PrintVouchers(Lib()));
+    EXPECT_EQ(Lib().lastError(), "");
+}
+
+TEST_F(HostSession, VersionsMustAgree) {
+    struct Case {
+        const char* stored;
+        bool agrees;
+    };
+    const Case cases[] = {{"6.7.196.99", true}, {"6.7.196.0 ", true}, {"6.7.197.7", false}, {"6.7.196", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Unload();
+        RunSql(database_, std::string("UPDATE SYSTEM_STRINGS SET SYS_STR = '") + c.stored + "' WHERE SYS_ID = 1401;");
+        const std::string failure = FailureOf([&] { Init(); });
+        if (c.agrees) {
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_EQ(failure, "Exception: " + std::string("Несъвместими версии на БД и програма."_w));
+            EXPECT_EQ(Lib().lastError(), failure);
+        }
+    }
+}
+
+TEST_F(HostSession, NoAllowedUsersMeansNobodyLogsIn) {
+    WriteUsers("# nobody works here\n");
+    Init();
+    for (int id : {0, 1, 2}) {
+        EXPECT_EQ(FailureOf([&] { Login(id); }),
+                  "User with id " + std::to_string(id) + " cannot logon to Vistrel Plexa!");
+    }
+}
+
+TEST_F(HostSession, FailedLoginLeavesNoUserAndALaterSuccessClearsTheError) {
+    Init();
+    Login(1);
+    EXPECT_EQ(FailureOf([&] { Login(99); }), "User with id 99 cannot logon to Vistrel Plexa!");
+    EXPECT_EQ(FailureOf([&] { PrintVouchers(Lib()); }), "PlexaNoUI: User is not initialized.");
+    Login(2);
+    EXPECT_EQ(Lib().lastError(), "PlexaNoUI: User is not initialized.");
+    PrintVouchers(Lib());
+    EXPECT_EQ(Lib().lastError(), "");
+}
+
+TEST_F(HostSession, PrintSettingsComeFromTheDatabase) {
+    Init();
+    Login(1);
+    EXPECT_EQ(PrintVouchers(Lib()), std::make_pair(true, true));  // the sample installation prints both
+
+    Unload();
+    RunSql(database_, "DELETE FROM BLOBSETTINGS WHERE BS_SETTING = 1004;");
+    Init();
+    Login(1);
+    EXPECT_EQ(PrintVouchers(Lib()), std::make_pair(false, false));
+
+    Unload();
+    RunSql(database_,
+           "INSERT INTO BLOBSETTINGS (BS_USERID, BS_SETTING, BS_BLOB) VALUES (0, 1004, "
+           "'printordervoucher=2' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'PrintInvVoucher=True');");
+    Init();
+    Login(1);
+    EXPECT_EQ(PrintVouchers(Lib()), std::make_pair(true, false));
+}
+
+TEST_F(HostSession, TemporaryFolderLivesFromInitialisationToDeinit) {
+    const std::string folder = (getenv("TMPDIR") && *getenv("TMPDIR") ? std::string(getenv("TMPDIR")) : "/tmp") +
+                               "/_PlexaNoUI/";
+    Init();
+    ASSERT_TRUE(FileExists(folder));
+    std::ofstream(folder + "left-over.txt") << "x";
+    Login(1);
+    EXPECT_FALSE(FileExists(folder + "left-over.txt"));  // each login empties it
+    EXPECT_TRUE(FileExists(folder));
+    Lib().fn<decltype(DeinitPlexaNoUI)>("DeinitPlexaNoUI")();
+    EXPECT_FALSE(FileExists(folder));
+}
+
+TEST_F(HostSession, InitialisationWritesTheWorkstationsCashRegisterFile) {
+    std::ofstream(folder_ + "Properties.ini") << "[CashReg]\nCashRegName=Desk-7\nCashRegUse=1\n";
+    Init();
+    std::ifstream own(folder_ + "home/VisPlexa.ini");
+    const std::string text((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("CashRegName=Desk-7"), std::string::npos) << text;
+}
+
+TEST_F(HostSession, ADatabaseWithoutTheActionLogStillInitialises) {
+    RunSql(database_, "DROP PROCEDURE ADDLOG;");
+    EXPECT_EQ(FailureOf([&] { Init(); }), "");
+    Unload();
+    EXPECT_TRUE(QuerySql(database_, "SELECT COUNT(*) FROM ACTIONLOG").at(0) == "0");
+}
+
+TEST_F(HostSession, InitialisationLogsTheWorkstationIn) {
+    Init();
+    Unload();
+    const auto actions = QuerySql(database_, "SELECT AL_ACT || '/' || AL_USERID || '/' || AL_CDID FROM ACTIONLOG");
+    const auto computers = QuerySql(database_, "SELECT CD_ID FROM COMPDESCR");
+    ASSERT_EQ(actions.size(), 1u);
+    ASSERT_EQ(computers.size(), 1u);
+    EXPECT_EQ(actions[0], "login/0/" + computers[0]);
+}
+
+TEST_F(HostSession, RepeatedFailingInitialisationsLeakNoDescriptor) {
+    // Failing at the login library, after the connection is open.
+    setenv("PLEXA_LOGIN_LIBRARY_DIR", (folder_ + "no-such-folder").c_str(), 1);
+    ASSERT_EQ(FailureOf([&] { Init(); }), "Exception: Cannot load VisLGAPI.dll");
+    const int before = OpenDescriptorCount();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(FailureOf([&] { Init(); }), "Exception: Cannot load VisLGAPI.dll");
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// A refused attach can cost the client seconds (the engine winds down and
+// the server delays refused logins), so these two make a few attempts only:
+// one leaked attachment is already a descriptor more.
+TEST_F(HostSession, RepeatedConnectionFailuresLeakNoDescriptor) {
+    auto* init = Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI");
+    const std::string missing = ":" + folder_ + "missing.fdb";
+    auto attempt = [&] { init(0, "SYSDBA", "masterkey", missing.c_str(), usersFile_.c_str()); };
+    ASSERT_NE(FailureOf(attempt), "");
+    const int before = OpenDescriptorCount();
+    for (int i = 0; i < 5; ++i) ASSERT_NE(FailureOf(attempt), "");
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST_F(HostSession, RepeatedWrongPasswordsLeakNoDescriptor) {
+    const char* server = getenv("PLEXA_FB_SERVER");
+    const char* user = getenv("PLEXA_FB_USER");
+    const char* database = getenv("PLEXA_FB_DATABASE");
+    if (!server || !user || !database) GTEST_SKIP() << "no Firebird server configured";
+    const std::string connection = std::string(server) + ":" + database;
+    auto* init = Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI");
+    auto attempt = [&] { init(0, user, "wrong-password", connection.c_str(), usersFile_.c_str()); };
+    ASSERT_NE(FailureOf(attempt), "");
+    const int before = OpenDescriptorCount();
+    for (int i = 0; i < 5; ++i) {
+        const std::string failure = FailureOf(attempt);
+        ASSERT_EQ(failure.rfind("Exception: Failed to establish new connection to the db.\r\n", 0), 0u) << failure;
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
