@@ -67,12 +67,14 @@ class HostSession : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = TestFolder() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        RunShell("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "home'");
+        RunShell("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "home' '" + folder_ + "tmp'");
         database_ = folder_ + "desk.fdb";
         ASSERT_EQ(RunShell("bash '" PLEXA_SCHEMA_DIR "/create-db.sh' '" + database_ + "' --sample >/dev/null"), 0);
         usersFile_ = folder_ + "users.txt";
         WriteUsers("1;maria;Maria Petrova;Plexa\n2;georgi;Georgi Stoyanov;Plexa\n3;elena;Elena Dimitrova;Plexa\n");
         setenv("HOME", (folder_ + "home").c_str(), 1);
+        // The library's temporary folder lives under TMPDIR: one per test.
+        setenv("TMPDIR", (folder_ + "tmp").c_str(), 1);
         unsetenv("USERPROFILE");
         setenv("PLEXA_LOGIN_LIBRARY_DIR", PLEXA_LOGIN_LIBRARY_DIR, 1);
         setenv("PLEXA_CASHREG_FALLBACK", (folder_ + "Properties.ini").c_str(), 1);

@@ -92,8 +92,7 @@ TEST_F(HostSession, PrintSettingsComeFromTheDatabase) {
 }
 
 TEST_F(HostSession, TemporaryFolderLivesFromInitialisationToDeinit) {
-    const std::string folder = (getenv("TMPDIR") && *getenv("TMPDIR") ? std::string(getenv("TMPDIR")) : "/tmp") +
-                               "/_PlexaNoUI/";
+    const std::string folder = folder_ + "tmp/_PlexaNoUI/";
     Init();
     ASSERT_TRUE(FileExists(folder));
     std::ofstream(folder + "left-over.txt") << "x";

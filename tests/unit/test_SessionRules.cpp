@@ -1,0 +1,113 @@
+// The pure rules of initialisation: connection texts, version agreement,
+// the clock tolerance and where the default login comes from.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "api/uPlexaInitUnit.h"
+#include "api/uVersion.h"
+#include "data/DateUtils.h"
+#include "platform/Cp1251.h"
+#include "reference/uCommonDBChecks.h"
+#include "support/TestFiles.h"
+
+using namespace plexa;
+using namespace plexa::api;
+
+TEST(ConnectionText, HostPortAndPath) {
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"srv:C:\\base\\x.fdb", "srv", 3050, "C:\\base\\x.fdb"},
+        {"srv/3051:/var/x.fdb", "srv", 3051, "/var/x.fdb"},
+        {"srv/abc:/var/x.fdb", "srv", 3050, "/var/x.fdb"},
+        {":/var/lib/plexa/desk.fdb", "", 3050, "/var/lib/plexa/desk.fdb"},
+        {" \r\nsrv:/x.fdb\r\n", " \r\nsrv", 3050, "/x.fdb\r\n"},  // split untrimmed
+        {"server:C:\\data\\db.fdb", "server", 3050, "C:\\data\\db.fdb"},
+    };
+    for (const Case& c : cases) {
+        TConnectionTarget target;
+        PlexaInitUnit::ParseConnectionText(c.text, target);
+        EXPECT_EQ(target.host, c.host) << c.text;
+        EXPECT_EQ(target.port, c.port) << c.text;
+        EXPECT_EQ(target.path, c.path) << c.text;
+    }
+}
+
+TEST(ConnectionText, WithoutAColonOrBlankKeepsThePreviousTarget) {
+    for (const char* text : {"no-colon-here", "", " \r\n\b", "srv/3051"}) {
+        TConnectionTarget target{"old", "/old.fdb", 4000};
+        PlexaInitUnit::ParseConnectionText(text, target);
+        EXPECT_EQ(target.host, "old") << text;
+        EXPECT_EQ(target.path, "/old.fdb") << text;
+        EXPECT_EQ(target.port, 4000) << text;
+    }
+}
+
+TEST(Version, AgreementWithTheFileVersion) {
+    struct Case {
+        const char* database;
+        const char* file;
+        bool agree;
+    };
+    const Case cases[] = {
+        {"6.7.196.99", "6.7.196.7", true},  {"6.7.196.0 ", "6.7.196.7", true},
+        {"6.7.197.7", "6.7.196.7", false},  {"6.7.196", "6.7.196.7", false},
+        {"6.7.196.7", "6.7.196.7", true},   {"6.7.A.1", "6.7.a.2", true},  // letter case ignored
+        {"7", "7", true},                   {"7", "7.0", false},            // an integer must match exactly
+        {"-1", "-1.5", true},               {"", "6.7.196.7", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TVersion(c.database, c.file).Agree(), c.agree) << c.database << " / " << c.file;
+    EXPECT_EQ(LibraryFileVersion(), "6.7.196.7");
+}
+
+TEST(ClockCheck, EighteenMinutesAreTolerated) {
+    const dates::TDateTime server = dates::encodeDateTime({2026, 3, 14, 10, 0, 0});
+    const dates::TDateTime minute = 1.0 / 1440, second = minute / 60;
+    for (double offset : {0.0, 18 * minute, -18 * minute})
+        EXPECT_NO_THROW(reference::CommonDBChecks::CheckTimes(server, server + offset)) << offset;
+    for (double offset : {18 * minute + second, -(18 * minute + second), 1.0})
+        EXPECT_THROW(reference::CommonDBChecks::CheckTimes(server, server + offset),
+                     reference::EVisDatabaseTimeDifference)
+            << offset;
+}
+
+TEST(ClockCheck, MessageNamesBothClocks) {
+    const dates::TDateTime server = dates::encodeDateTime({2026, 3, 14, 10, 0, 5});
+    const dates::TDateTime local = dates::encodeDateTime({2026, 3, 14, 10, 30, 7});
+    try {
+        reference::CommonDBChecks::CheckTimes(server, local);
+        FAIL() << "no difference reported";
+    } catch (const reference::EVisDatabaseTimeDifference& e) {
+        EXPECT_EQ(e.message(),
+                  std::string("Датата и часът на вашият компютър се различават от датата и часът на сървъра.\r"
+                              "Сървър: 14.03.2026 10:00:05\rЛок. комп.: 14.03.2026 10:30:07"_w));
+        EXPECT_STREQ(e.className(), "EVisDatabaseTimeDifference");
+    }
+}
+
+TEST(DefaultLogin, EnvironmentOverridesTheSettingsFile) {
+    const auto conf = std::filesystem::temp_directory_path() / ("plexa-conf-" + std::to_string(getpid()));
+    test::WriteBytes(conf, "# installation\ndb_user = CASHIER\ndb_password=s3cret\n");
+    test::ScopedVariable file("PLEXA_CONFIG", conf.c_str());
+    test::ScopedVariable noUser("PLEXA_DB_USER", nullptr);
+    test::ScopedVariable noPassword("PLEXA_DB_PASSWORD", nullptr);
+    std::string user, password;
+    PlexaInitUnit::DefaultLogin(user, password);
+    EXPECT_EQ(user, "CASHIER");
+    EXPECT_EQ(password, "s3cret");
+    {
+        test::ScopedVariable envUser("PLEXA_DB_USER", "DESK");
+        PlexaInitUnit::DefaultLogin(user, password);
+        EXPECT_EQ(user, "DESK");
+        EXPECT_EQ(password, "s3cret");
+    }
+    std::filesystem::remove(conf);
+}
