@@ -1,10 +1,423 @@
-#include "BenchCommon.h"
+// tax-orders: 2,000 tax orders created one by one on the sample
+// installation, each in a transaction of its own, through InsertTaxOrder2
+// (or, with --via functions, through the library's creation function behind
+// it), against the floor: the same database work for each order - payer
+// count, tax select, generator, insert, commit - through the Firebird client
+// API with statements prepared once.
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchCommon.h"
+#include "api/CallbackClass.h"
+#include "data/ConnectionFactory.h"
+#include "data/DateUtils.h"
+#include "data/SessionState.h"
+#include "plexanoui.h"
+#include "reference/uDDSValues.h"
+#include "taxorders/uTaxOrderCreation.h"
 
 namespace plexa::bench {
-int RunTaxOrders(int, char**) {
-    std::fprintf(stderr, "tax-orders: not written yet\n");
-    return 1;
+namespace {
+
+using namespace Firebird;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUserId = 1;
+
+// One order of the run: the sample catalogue's interest kinds in turn.
+struct TBenchOrder {
+    int taxId;
+    int perId;
+    double price;
+    double quantity, singlePrice;
+    const char* text;
+};
+
+TBenchOrder BenchOrder(int i) {
+    static const TBenchOrder kinds[] = {
+        {1, 2, 84.30, 0, 0, "Bench yearly tax"},    // yearly, due 30 June
+        {4, 3, 120.5, 0, 0, ""},                    // interest from a date, catalogue text
+        {5, 5, 0, 0, 0, "Bench rent \"room\""},     // catalogue price, VAT group
+        {6, 4, 5.125, 0, 0, "Bench certificate"},   // payable 30 days
+        {9, 2, 0, 4, 2.5, "Bench brochures"},       // by measure, other kind
+    };
+    return kinds[i % 5];
 }
+
+constexpr double kToDate = 45000;  // 15.03.2023
+constexpr int kYear = 2024;
+
+IMaster* master() { return fb_get_master_interface(); }
+
+std::string CreateSampleDatabase(const std::string& name) {
+    const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + name + ".fdb";
+    std::filesystem::remove(path);
+    const std::string command = "bash '" PLEXA_SOURCE_DIR "/db/firebird/create-db.sh' '" + path + "' --sample >'" +
+                                path + ".log' 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot create the sample database, see " + path + ".log");
+    return path;
+}
+
+// --- The floor
+
+// Writes input values by the types the server describes.
+class TMessage {
+public:
+    TMessage(ThrowStatusWrapper& st, IMessageMetadata* meta) : st_(st), meta_(meta), buffer_(meta->getMessageLength(&st)) {}
+    ~TMessage() { meta_->release(); }
+    IMessageMetadata* meta() const { return meta_; }
+    unsigned char* data() { return buffer_.data(); }
+
+    void setInt(unsigned i, int64_t v) {
+        notNull(i);
+        switch (meta_->getType(&st_, i)) {
+            case SQL_SHORT: put<int16_t>(i, static_cast<int16_t>(v)); break;
+            case SQL_LONG: put<int32_t>(i, static_cast<int32_t>(v)); break;
+            case SQL_INT64: put<int64_t>(i, v); break;
+            case SQL_DOUBLE: put<double>(i, static_cast<double>(v)); break;
+            default: throw std::runtime_error("floor: integer parameter of another type");
+        }
+    }
+    void setDouble(unsigned i, double v) {
+        notNull(i);
+        if (meta_->getType(&st_, i) != SQL_DOUBLE) throw std::runtime_error("floor: double parameter of another type");
+        put<double>(i, v);
+    }
+    void setText(unsigned i, const std::string& v) {
+        notNull(i);
+        unsigned char* at = buffer_.data() + meta_->getOffset(&st_, i);
+        const unsigned length = meta_->getLength(&st_, i);
+        if (v.size() > length) throw std::runtime_error("floor: text too long");
+        if (meta_->getType(&st_, i) == SQL_VARYING) {
+            const uint16_t n = static_cast<uint16_t>(v.size());
+            std::memcpy(at, &n, 2);
+            std::memcpy(at + 2, v.data(), n);
+        } else {
+            std::memset(at, ' ', length);
+            std::memcpy(at, v.data(), v.size());
+        }
+    }
+    void setTimestamp(unsigned i, double oleDate) {
+        notNull(i);
+        const double day = std::floor(oleDate);
+        ISC_TIMESTAMP ts;
+        ts.timestamp_date = static_cast<ISC_DATE>(day + 15018);  // 17.11.1858 is day -15018
+        ts.timestamp_time = static_cast<ISC_TIME>(std::llround((oleDate - day) * 864000000.0));
+        put<ISC_TIMESTAMP>(i, ts);
+    }
+    template <typename T>
+    T get(unsigned i) const {
+        T v;
+        std::memcpy(&v, buffer_.data() + meta_->getOffset(&st_, i), sizeof v);
+        return v;
+    }
+    bool isNull(unsigned i) const {
+        int16_t flag;
+        std::memcpy(&flag, buffer_.data() + meta_->getNullOffset(&st_, i), 2);
+        return flag != 0;
+    }
+    std::string text(unsigned i) const {
+        const unsigned char* at = buffer_.data() + meta_->getOffset(&st_, i);
+        if (meta_->getType(&st_, i) == SQL_VARYING) {
+            uint16_t n;
+            std::memcpy(&n, at, 2);
+            return std::string(reinterpret_cast<const char*>(at + 2), n);
+        }
+        return std::string(reinterpret_cast<const char*>(at), meta_->getLength(&st_, i));
+    }
+    unsigned index(const char* column) const {
+        for (unsigned i = 0; i < meta_->getCount(&st_); ++i)
+            if (strcasecmp(meta_->getField(&st_, i), column) == 0) return i;
+        throw std::runtime_error(std::string("floor: no column ") + column);
+    }
+
+private:
+    template <typename T>
+    void put(unsigned i, const T& v) {
+        std::memcpy(buffer_.data() + meta_->getOffset(&st_, i), &v, sizeof v);
+    }
+    void notNull(unsigned i) { std::memset(buffer_.data() + meta_->getNullOffset(&st_, i), 0, 2); }
+
+    ThrowStatusWrapper& st_;
+    IMessageMetadata* meta_;
+    std::vector<unsigned char> buffer_;
+};
+
+double RoundedByText(double value, int decimals) {
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    double back = value;
+    std::from_chars(text, written.ptr, back);
+    return back;
+}
+
+struct Floor {
+    ThrowStatusWrapper st{master()->getStatus()};
+    IProvider* provider = master()->getDispatcher();
+    IAttachment* att = nullptr;
+
+    explicit Floor(const std::string& path) {
+        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+        att = provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        dpb->dispose();
+    }
+    ~Floor() {
+        att->detach(&st);
+        provider->release();
+        st.dispose();
+    }
+
+    ITransaction* begin() {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_wait};
+        return att->startTransaction(&st, sizeof tpb, tpb);
+    }
+
+    double run(int count) {
+        ITransaction* tra = begin();
+        auto prepare = [&](const char* sql) { return att->prepare(&st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA); };
+        IStatement* payer = prepare("select count(*) from Persons where PER_ID = ?");
+        IStatement* tax = prepare(
+            "select taxi.* from taxi inner join TaxiGroups on (TAX_TGID = TG_ID) where (tax_id = ?) and "
+            "(TAX_ACTIVE = ?) and (TG_ACTIVE = ?)");
+        IStatement* gen = prepare("SELECT gen_id(TO_ID_GEN,1) FROM RDB$DATABASE");
+        IStatement* insert = prepare(
+            "insert into TaxOrders (TO_ID, TO_TaxID, TO_PerID, TO_Price, TO_OrderOpId, TO_ValidDate, "
+            "TO_MustPayDate, TO_No, TO_TEXT, TO_GROUP, TO_DOCID, to_extnumber, to_appchar, "
+            "to_includeinvoiceindds, TO_Measure, TO_SinglePrice, TO_Quantity, TO_PriceType, to_leadtaxid, "
+            "to_type, to_interest_leadtaxid) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        tra->commit(&st);
+        TMessage payerIn(st, payer->getInputMetadata(&st)), payerOut(st, payer->getOutputMetadata(&st));
+        TMessage taxIn(st, tax->getInputMetadata(&st)), taxOut(st, tax->getOutputMetadata(&st));
+        TMessage genOut(st, gen->getOutputMetadata(&st));
+        TMessage in(st, insert->getInputMetadata(&st));
+        const unsigned cText = taxOut.index("TAX_TEXT"), cPrice = taxOut.index("TAX_PRICE"),
+                       cLihva = taxOut.index("TAX_LIHVA"), cStop = taxOut.index("TAX_DTSTOP"),
+                       cLife = taxOut.index("TAX_LIFE");
+
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const TBenchOrder order = BenchOrder(i);
+            ITransaction* t = begin();
+            payerIn.setInt(0, order.perId);
+            payer->execute(&st, t, payerIn.meta(), payerIn.data(), payerOut.meta(), payerOut.data());
+            if (payerOut.get<int32_t>(0) == 0) throw std::runtime_error("floor: no payer");
+
+            taxIn.setInt(0, order.taxId);
+            taxIn.setText(1, "A");
+            taxIn.setText(2, "A");
+            IResultSet* rs = tax->openCursor(&st, t, taxIn.meta(), taxIn.data(), taxOut.meta(), 0);
+            if (rs->fetchNext(&st, taxOut.data()) != IStatus::RESULT_OK) throw std::runtime_error("floor: no tax");
+            rs->close(&st);
+            const std::string taxText = taxOut.text(cText);
+            const double taxPrice = taxOut.isNull(cPrice) ? 0 : taxOut.get<double>(cPrice);
+            const char kind = taxOut.text(cLihva)[0];
+            const int32_t stop = taxOut.get<int32_t>(cStop), life = taxOut.get<int32_t>(cLife);
+            double due = 0, valid = dates::encodeDate(2050, 1, 1);
+            if (kind == 'T') due = dates::encodeDate(kYear, stop / 100, stop % 100);
+            else if (kind == 'C') due = kToDate;
+            else valid = dates::workstationNow() + (kind == 'F' ? life : 10000);
+
+            gen->execute(&st, t, nullptr, nullptr, genOut.meta(), genOut.data());
+            const int32_t id = static_cast<int32_t>(genOut.get<int64_t>(0));
+
+            const std::string text = *order.text ? order.text : taxText;
+            std::string quoted;
+            for (char c : text.substr(0, 250)) {
+                quoted += c;
+                if (c == '"') quoted += '"';
+            }
+            unsigned k = 0;
+            in.setInt(k++, id);
+            in.setInt(k++, order.taxId);
+            in.setInt(k++, order.perId);
+            in.setDouble(k++, RoundedByText(order.price < 0.01 ? taxPrice : order.price, 2));
+            in.setInt(k++, kUserId);
+            in.setTimestamp(k++, valid);
+            in.setTimestamp(k++, due);
+            in.setInt(k++, 0);
+            in.setText(k++, quoted);
+            in.setInt(k++, i);
+            in.setInt(k++, 0);
+            in.setText(k++, "");
+            in.setText(k++, std::string(1, '\0'));
+            in.setText(k++, "");
+            in.setText(k++, "");
+            in.setDouble(k++, RoundedByText(order.singlePrice, 4));
+            in.setDouble(k++, order.quantity);
+            in.setInt(k++, 0);
+            in.setInt(k++, -1);
+            in.setInt(k++, 1);
+            in.setInt(k++, -1);
+            insert->execute(&st, t, in.meta(), in.data(), nullptr, nullptr);
+            t->commit(&st);
+        }
+        const double seconds = SecondsSince(start);
+        for (IStatement* s : {payer, tax, gen, insert}) s->free(&st);
+        return seconds;
+    }
+};
+
+// --- The library
+
+taxorders::TInsertTaxOrderArgs Args(int i) {
+    const TBenchOrder order = BenchOrder(i);
+    taxorders::TInsertTaxOrderArgs args;
+    args.TaxID = order.taxId;
+    args.PerID = order.perId;
+    args.Price = order.price;
+    args.Quantity = order.quantity;
+    args.SinglePrice = order.singlePrice;
+    args.Text = order.text;
+    args.ToDate = kToDate;
+    args.Year = kYear;
+    args.Group = i;
+    return args;
+}
+
+// The library behind the exports: the creation function on the library
+// connection, with the error handler the export installs.
+struct LibraryFunctions {
+    explicit LibraryFunctions(const std::string& path) {
+        data::OpenLibraryConnection("", 3050, path, "", "SYSDBA");
+        Session().currentUserId = kUserId;
+        reference::InitDDS();
+    }
+    ~LibraryFunctions() { data::SetDataManager(nullptr); }
+
+    double run(int count) {
+        std::string text;
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            taxorders::TaxOrderCreation::InsertTaxOrder(Args(i), text, api::TCallbackClass::TaxOrderCreationError,
+                                                        nullptr);
+        return SecondsSince(start);
+    }
+};
+
+// The exports as a host calls them, after InitPlexaNoUI and InitPlexaNoUIUser.
+struct LibraryExports {
+    static void init(const std::string& path, const std::string& usersFile) {
+        InitPlexaNoUI(0, "SYSDBA", "masterkey", (":" + path).c_str(), usersFile.c_str());
+        InitPlexaNoUIUser(kUserId, "Bench", "");
+    }
+
+    static double run(int count) {
+        char textOut[300];
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const taxorders::TInsertTaxOrderArgs a = Args(i);
+            InsertTaxOrder2(a.DocID, a.Group, a.TaxID, a.Price, a.Text.c_str(), a.ExtNumber.c_str(), a.ToDate, a.Year,
+                            a.PerID, a.Quantity, a.SinglePrice, sizeof textOut, textOut, a.PriceType);
+        }
+        return SecondsSince(start);
+    }
+};
+
+std::string WriteUsersFile(const std::string& databasePath) {
+    const std::string path = std::filesystem::path(databasePath).parent_path() / "users.txt";
+    std::ofstream(path) << kUserId << ";bench;Bench;Plexa\n";
+    return path;
+}
+
+// The login library lies in lib/ beside bench/ in the build folder.
+void PointAtLoginLibrary() {
+    if (const char* set = std::getenv("PLEXA_LOGIN_LIBRARY_DIR"); set && *set) return;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const std::string lib = (exe.parent_path().parent_path() / "lib").string();
+    setenv("PLEXA_LOGIN_LIBRARY_DIR", lib.c_str(), 0);
+}
+
+int64_t OrderCount(const std::string& path) {
+    data::TSimpleDatabase db(data::dtFirebird);
+    db.setUserName("SYSDBA");
+    db.setDatabase(path);
+    if (!db.connect()) throw std::runtime_error(db.lastError());
+    data::TSimpleQuery q(&db);
+    return q.run("select count(*) from TaxOrders", true)->field(0).asLargeInt();
+}
+
+}  // namespace
+
+int RunTaxOrders(int argc, char** argv) {
+    int count = 2000;
+    std::string via = "exports";
+    for (int i = 0; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--orders") == 0) count = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--via") == 0) via = argv[i + 1];
+    }
+    if (via != "exports" && via != "functions") {
+        std::fprintf(stderr, "tax-orders: --via exports|functions\n");
+        return 2;
+    }
+    int probeRows = 0;
+    try {
+        const std::string floorPath = CreateSampleDatabase("tax-orders-floor");
+        const std::string libraryPath = CreateSampleDatabase("tax-orders-library");
+        if (via == "exports") {
+            PointAtLoginLibrary();
+            try {
+                LibraryExports::init(libraryPath, WriteUsersFile(libraryPath));
+                LibraryExports::run(1);  // the export must work before it is measured
+                probeRows = 1;
+            } catch (const std::exception& e) {
+                std::printf("the exports are not ready (%s); measuring the creation function behind them\n",
+                            e.what());
+                via = "functions";
+            }
+        }
+        double floorTime = 1e9, libraryTime = 1e9;
+        // Alternate the two sides and keep each side's best of three rounds.
+        for (int round = 0; round < 3; ++round) {
+            {
+                Floor floor(floorPath);
+                floorTime = std::min(floorTime, floor.run(count));
+            }
+            if (via == "exports") {
+                libraryTime = std::min(libraryTime, LibraryExports::run(count));
+            } else {
+                LibraryFunctions library(libraryPath);
+                libraryTime = std::min(libraryTime, library.run(count));
+            }
+        }
+        if (Session().initialised) DeinitPlexaNoUI();
+        data::SetDataManager(nullptr);
+        const int64_t floorRows = OrderCount(floorPath), libraryRows = OrderCount(libraryPath);
+        if (floorRows != 3 * count || libraryRows != 3 * count + probeRows)
+            throw std::runtime_error("rows written: floor " + std::to_string(floorRows) + ", library " +
+                                     std::to_string(libraryRows));
+        const double ratio = libraryTime / floorTime;
+        std::printf("%d orders, one transaction each, via %s: library %.3f s (%.1f us/order), floor %.3f s (%.1f us/order)\n",
+                    count, via.c_str(), libraryTime, libraryTime * 1e6 / count, floorTime, floorTime * 1e6 / count);
+        std::printf("reproduce: build/bench/plexa-bench tax-orders --orders %d --via %s\n", count, via.c_str());
+        std::printf("RESULT tax-orders ratio=%.3f library=%.3f floor=%.3f orders=%d via=%s\n", ratio, libraryTime,
+                    floorTime, count, via.c_str());
+        std::filesystem::remove_all(std::filesystem::path(floorPath).parent_path());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tax-orders: %s\n", e.what());
+        return 1;
+    }
+}
+
 }  // namespace plexa::bench

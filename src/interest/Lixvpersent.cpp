@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "data/ConnectionFactory.h"
 #include "data/RoundCents.h"
 #include "platform/Cp1251.h"
 
@@ -280,6 +281,84 @@ double CalcLihva(const TLihPercentArr& rates, std::uint8_t AMode, std::string& A
 double CalcLihva(std::uint8_t AMode, std::string& AText, double ASum, TDateTime AFrom, TDateTime ATo,
                  double ARate, double ARate2, double AMultiplier) {
     return CalcLihva(LihPercentArr(), AMode, AText, ASum, AFrom, ATo, ARate, ARate2, AMultiplier);
+}
+
+// --- Loading from the database
+
+namespace {
+
+// A query object of the library connection for one operation, released on
+// every path.
+class TTemporaryQuery {
+public:
+    TTemporaryQuery() : query_(&data::DataManager().newQuery()) {}
+    ~TTemporaryQuery() { data::Release(query_); }
+    TTemporaryQuery(const TTemporaryQuery&) = delete;
+    TTemporaryQuery& operator=(const TTemporaryQuery&) = delete;
+    data::TSimpleQuery* operator->() const { return query_; }
+
+private:
+    data::TSimpleQuery* query_;
+};
+
+struct TDuplicateStart {
+    TDateTime Start = 0;
+    int32_t MaxId = 0;
+};
+
+std::vector<TDuplicateStart> SelectDuplicateStarts() {
+    TTemporaryQuery query;
+    data::TDataSet& rows = *query->run(std::string(kSelectDuplicateLPSql), true);
+    std::vector<TDuplicateStart> starts;
+    for (rows.first(); !rows.eof(); rows.next())
+        starts.push_back({rows.fieldByName("LP_DTSTART").asDateTime(), rows.fieldByName("MAXID").asInteger()});
+    return starts;
+}
+
+void DeleteAllButNewest(const std::vector<TDuplicateStart>& starts) {
+    TTemporaryQuery query;
+    for (const TDuplicateStart& start : starts) {
+        query->reset();
+        query->paramByName("LP_DTSTART").setAsDateTime(std::trunc(start.Start));
+        query->paramByName("LP_ID").setAsInteger(start.MaxId);
+        query->run(std::string(kDeleteDuplicateLPSql), false);
+    }
+}
+
+}  // namespace
+
+void ClearDuplicateLP() {
+    data::TSimpleDatabase& database = data::DataManager().database();
+    try {
+        database.startTransaction();
+        DeleteAllButNewest(SelectDuplicateStarts());
+        database.commit();
+    } catch (const std::exception& e) {
+        try {
+            database.rollback();
+        } catch (const std::exception&) {
+            // The first failure is the one worth reporting.
+        }
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        throw ELihPercentException(LihPercentErrorText("ClearDuplicateLP", own ? own->message() : e.what()));
+    }
+}
+
+// An empty LIXVPERCENT loads as an empty table without complaint: the
+// fixed and daily modes need no rate periods, and the modes that do refuse
+// to compute with a clear message (see CalcLihva).
+void FillLihPercent() {
+    ClearDuplicateLP();
+    ResetLihPercentArr();
+    std::vector<TLihPercentRow> rows;
+    {
+        TTemporaryQuery query;
+        data::TDataSet& result = *query->run(std::string(kSelectLihPercentSql), true);
+        for (result.first(); !result.eof(); result.next())
+            rows.push_back({result.fieldByName("LP_DTStart").asDateTime(), result.fieldByName("LP_VALUE").asFloat(),
+                            result.fieldByName("LP_DATA").asDateTime()});
+    }
+    FillLihPercentFromRows(rows);
 }
 
 }  // namespace plexa

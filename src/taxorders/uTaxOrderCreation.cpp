@@ -1,0 +1,185 @@
+#include "taxorders/uTaxOrderCreation.h"
+
+#include "data/ConnectionFactory.h"
+#include "plexanoui.h"
+#include "taxorders/uTaxOrders.h"
+
+namespace plexa::taxorders {
+namespace {
+
+constexpr const char* kCountPayerSql = "select count(*) from Persons where PER_ID = :PER_ID";
+constexpr const char* kSelectActiveTaxSql =
+    "select taxi.* from taxi inner join TaxiGroups on (TAX_TGID = TG_ID) where (tax_id = :tax_id) and "
+    "(TAX_ACTIVE = :tactive) and (TG_ACTIVE = :tactive)";
+constexpr const char* kSelectTaxPricesSql =
+    "select TAX_ID, TAX_PRICE, TAX_PRICE2, TAX_PRICE3, TAX_FLOATPRICE from taxi where taxi.tax_id = :tax_id";
+
+constexpr const char* kPayerQueryName = "TaxOrderCreation.Payer";
+constexpr const char* kTaxQueryName = "TaxOrderCreation.Tax";
+constexpr const char* kPricesQueryName = "TaxOrderCreation.GetTaxPrices";
+
+// The days an order of a tax without interest kind stays payable.
+constexpr int kDefaultLifeDays = 10000;
+// Prices below this count as not given.
+constexpr double kLeastPrice = 0.01;
+// No application character of its own: one character of code 0.
+const std::string kNoApplicationChar(1, '\0');
+
+// What creation needs of the tax's catalogue row.
+struct TTaxRow {
+    std::string Text;
+    double Price = 0;
+    bool WithMeasure = false;
+    char InterestKind = '\0';
+    int32_t DTStop = 0;
+    int32_t Life = 0;
+};
+
+struct TOrderDates {
+    dates::TDateTime Due = 0;
+    dates::TDateTime Valid = 0;
+};
+
+// The host's texts lose the blanks and control characters at both ends.
+std::string Trimmed(const std::string& text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
+
+bool FirstCharIn(const std::string& text, std::string_view set) {
+    return !text.empty() && set.find(text.front()) != std::string_view::npos;
+}
+
+void CheckPayer(int32_t perId) {
+    data::TPooledQuery query(data::DataManager(), kPayerQueryName);
+    query->reset();
+    query->paramByName("PER_ID").setAsInteger(perId);
+    if (query->run(kCountPayerSql, true)->field(0).asLargeInt() == 0)
+        throw EPlexaNoUIException("InsertTaxOrder: There is no person with Per_ID = %d.", perId);
+}
+
+TTaxRow ReadActiveTax(int32_t taxId) {
+    data::TPooledQuery query(data::DataManager(), kTaxQueryName);
+    query->reset();
+    query->paramByName("tax_id").setAsInteger(taxId);
+    query->paramByName("tactive").setAsString("A");
+    data::TDataSet& rows = *query->run(kSelectActiveTaxSql, true);
+    if (rows.isEmpty()) throw EPlexaNoUIException("InsertTaxOrder: There is no active tax with Tax_ID = %d.", taxId);
+    TTaxRow tax;
+    tax.Text = rows.fieldByName("TAX_TEXT").asString();
+    tax.Price = rows.fieldByName("TAX_PRICE").asFloat();
+    tax.WithMeasure = rows.fieldByName("TAX_WITHMEASURE").asString() == "T";
+    const std::string kind = rows.fieldByName("TAX_LIHVA").asString();
+    tax.InterestKind = kind.empty() ? '\0' : kind.front();
+    tax.DTStop = rows.fieldByName("TAX_DTStop").asInteger();
+    tax.Life = rows.fieldByName("TAX_LIFE").asInteger();
+    return tax;
+}
+
+void CheckMeasure(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
+    if (tax.WithMeasure && args.Quantity * args.SinglePrice < kLeastPrice)
+        throw EPlexaNoUIException(std::string("InsertTaxOrder: Please define Quantity and SinglePrice!!!!!"));
+}
+
+dates::TDateTime YearlyDueDate(int32_t dtStop, int32_t year) {
+    const int month = dtStop / 100, day = dtStop % 100;
+    if (const auto due = dates::tryEncodeDate(year, month, day)) return *due;
+    throw EPlexaNoUIException(
+        "InsertTaxOrder: The due day %d of the tax (month * 100 + day) is not a valid date in the year %d.", dtStop,
+        year);
+}
+
+TOrderDates OrderDates(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
+    switch (tax.InterestKind) {
+        case kYearlyTax:
+            if (args.Year == 0) throw EPlexaNoUIException(std::string("InsertTaxOrder: Please define AYear."));
+            return {YearlyDueDate(tax.DTStop, args.Year), LatestValidDate()};
+        case kInterestFromDate:
+            if (args.ToDate < EarliestDueDate())
+                throw EPlexaNoUIException(std::string("InsertTaxOrder: Please define AToDate."));
+            return {args.ToDate, LatestValidDate()};
+        case kPayableForDays: return {0, dates::workstationNow() + tax.Life};
+        default: return {0, dates::workstationNow() + kDefaultLifeDays};
+    }
+}
+
+std::string OrderText(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
+    std::string text = Trimmed(args.Text);
+    if (!text.empty()) return text;
+    const std::string extNumber = Trimmed(args.ExtNumber);
+    return extNumber.empty() ? tax.Text : tax.Text + " - " + extNumber;
+}
+
+void FillOrder(TNewTaxOrder& order, const TInsertTaxOrderArgs& args, double price, const TOrderDates& dates,
+               const std::string& text) {
+    order.TaxID = args.TaxID;
+    order.Price = price;
+    order.ValidDate = dates.Valid;
+    order.DueDate = dates.Due;
+    order.Text = text;
+    order.Group = args.Group;
+    order.DocID = args.DocID;
+    order.ExtNumber = args.ExtNumber;
+    order.SinglePrice = args.SinglePrice;
+    order.Quantity = args.Quantity;
+    order.NewID = -1;
+    order.PriceType = args.PriceType;
+}
+
+int32_t WriteOrder(const TInsertTaxOrderArgs& args, double price, const TOrderDates& dates, const std::string& text,
+                   TNewTaxOrderList::ErrorHandler onError, TNewTaxOrderList::OrderCreatedHandler onCreated) {
+    data::TSimpleDatabase& database = data::DataManager().database();
+    database.startTransaction();
+    try {
+        TNewTaxOrderList list;
+        TNewTaxOrder& order = list.Add();
+        list.OnError = std::move(onError);
+        list.OnOrderCreated = std::move(onCreated);
+        FillOrder(order, args, price, dates, text);
+        // A handler that does not raise must not turn a failed write into
+        // a success.
+        if (!list.CreateOrders(args.PerID, kNoApplicationChar)) throw Exception(list.LastErrorText());
+        const int32_t newId = order.NewID;
+        database.commit();
+        return newId;
+    } catch (...) {
+        try {
+            database.rollback();
+        } catch (...) {
+            // The failure that ended the work is the one to report.
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+int32_t TaxOrderCreation::InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
+                                         TNewTaxOrderList::ErrorHandler onError,
+                                         TNewTaxOrderList::OrderCreatedHandler onCreated) {
+    CheckPayer(args.PerID);
+    const TTaxRow tax = ReadActiveTax(args.TaxID);
+    CheckMeasure(tax, args);
+    const TOrderDates dates = OrderDates(tax, args);
+    textOut = OrderText(tax, args);
+    const double price = args.Price < kLeastPrice ? tax.Price : args.Price;
+    return WriteOrder(args, price, dates, textOut, std::move(onError), std::move(onCreated));
+}
+
+TTaxPrices TaxOrderCreation::GetTaxPrices(int32_t taxId) {
+    data::TPooledQuery query(data::DataManager(), kPricesQueryName);
+    query->reset();
+    query->paramByName("tax_id").setAsInteger(taxId);
+    data::TDataSet& rows = *query->run(kSelectTaxPricesSql, true);
+    if (rows.isEmpty()) throw EPlexaNoUIException("Tax with id %d does not exist!", taxId);
+    TTaxPrices prices;
+    prices.Price = rows.fieldByName("TAX_PRICE").asFloat();
+    prices.Price2 = rows.fieldByName("TAX_PRICE2").asFloat();
+    prices.Price3 = rows.fieldByName("TAX_PRICE3").asFloat();
+    prices.FloatPrice = FirstCharIn(rows.fieldByName("TAX_FLOATPRICE").asString(), "TtYy");
+    return prices;
+}
+
+}  // namespace plexa::taxorders

@@ -1,0 +1,55 @@
+#pragma once
+// The creation of one tax order for the host, and the catalogue prices of a
+// tax. The export layer runs the session guard before, and wraps what these
+// raise, and copies the order text into the host's buffer after.
+#include <cstdint>
+#include <string>
+
+#include "data/DateUtils.h"
+#include "taxorders/uNewTaxOrder.h"
+
+namespace plexa::taxorders {
+
+struct TInsertTaxOrderArgs {
+    int32_t DocID = 0;
+    int32_t Group = 0;
+    int32_t TaxID = 0;
+    double Price = 0;
+    std::string Text;
+    std::string ExtNumber;
+    dates::TDateTime ToDate = 0;
+    int32_t Year = 0;
+    int32_t PerID = 0;
+    double Quantity = 0;
+    double SinglePrice = 0;
+    int16_t PriceType = 0;
+};
+
+struct TTaxPrices {
+    double Price = 0;
+    double Price2 = 0;
+    double Price3 = 0;
+    bool FloatPrice = false;
+};
+
+struct TaxOrderCreation {
+    // Checks the payer and the tax, works out the dates, text and price, and
+    // writes the order in a transaction of its own; returns the new TO_ID and
+    // the order's text in textOut.
+    //
+    // The checks raise EPlexaNoUIException with "InsertTaxOrder: ..." before
+    // anything is written; those reach the host as they are. A failure while
+    // writing goes to onError as "Грешка при запис в БД." CR "Source:
+    // CreateOrders" CR <message> (the export's handler raises); whatever is
+    // raised from the transaction on rolls it back first and then passes.
+    static int32_t InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
+                                  TNewTaxOrderList::ErrorHandler onError,
+                                  TNewTaxOrderList::OrderCreatedHandler onCreated);
+
+    // The three catalogue prices and the floating-price flag of a tax, active
+    // or not. An unknown tax raises EPlexaNoUIException "Tax with id %d does
+    // not exist!".
+    static TTaxPrices GetTaxPrices(int32_t taxId);
+};
+
+}  // namespace plexa::taxorders
