@@ -3,10 +3,13 @@
 // EPlexaNoUIException, and the buffer conventions.
 #include <cstring>
 
+#include "api/CallbackClass.h"
 #include "api/ExportFrame.h"
 #include "api/LastError.h"
 #include "api/uPlexaInitUnit.h"
 #include "data/SessionState.h"
+#include "payers/uPersonTasks.h"
+#include "taxorders/uTaxOrderCreation.h"
 
 using namespace plexa;
 using namespace plexa::api;
@@ -24,6 +27,9 @@ void writeVar(T* target, T value) {
 [[noreturn]] void operationNotBuilt(const char* name) {
     throw plexa::Exception(std::string(name) + ": this operation is not available in this build of the library.");
 }
+
+// What a created order tells the rest of the library; nothing listens yet.
+taxorders::TNewTaxOrderList::OrderCreatedHandler OrderCreatedHandler() { return {}; }
 
 }  // namespace
 
@@ -43,12 +49,16 @@ PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const ch
 
 PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) { PlexaInitUnit::Deinit(); }
 
-PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const char*, const char*, const char*,
-                                                    const char*, const char*, const char*, const char*,
-                                                    const char*, const char*, const char*) {
+PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const char* AEGN, const char* AInDDS,
+                                                    const char* ANM, const char* AAddr, const char* ATelefon,
+                                                    const char* AFax, const char* AEmail, const char* APK,
+                                                    const char* AComent, const char* AMolName) {
     SessionGuard();
     if (!AName) throw EPlexaNoUIException(std::string("InsertPayer: Person name is empty!"));
-    return RunWrapped(TWrapping::PassOwn, []() -> PlexaInteger { operationNotBuilt("InsertPayer"); });
+    const payers::TPayerData payer = payers::CutToPayerLimits(
+        {InputText(AName), InputText(AEGN), InputText(AInDDS), InputText(ANM), InputText(AAddr), InputText(ATelefon),
+         InputText(AFax), InputText(AEmail), InputText(APK), InputText(AComent), InputText(AMolName)});
+    return RunWrapped(TWrapping::PassOwn, [&]() -> PlexaInteger { return payers::PersonTasks::InsertPayer(payer); });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIVersion(PlexaInteger* ASize, char* ABuffer) {
@@ -60,12 +70,44 @@ PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIGetLastError(PlexaInteger* ASize, char*
     CopySized(LastErrorText(), ASize, ABuffer, true);
 }
 
-PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger, PlexaInteger, PlexaInteger, double,
-                                                        const char*, const char*, PlexaDate, PlexaInteger,
-                                                        PlexaInteger, double, double, PlexaInteger, char*,
-                                                        PlexaSmallInt) {
+PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, PlexaInteger AGroup, PlexaInteger ATaxID,
+                                                        double APrice, const char* AText, const char* AExtNumber,
+                                                        PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
+                                                        double AQuantity, double ASinglePrice, PlexaInteger ATextSize,
+                                                        char* ATextOut, PlexaSmallInt APriceType) {
     SessionGuard();
-    return RunWrapped(TWrapping::PassOwn, []() -> PlexaInteger { operationNotBuilt("InsertTaxOrder"); });
+    taxorders::TInsertTaxOrderArgs args;
+    args.DocID = ADocID;
+    args.Group = AGroup;
+    args.TaxID = ATaxID;
+    args.Price = APrice;
+    args.Text = InputText(AText);
+    args.ExtNumber = InputText(AExtNumber);
+    args.ToDate = AToDate;
+    args.Year = AYear;
+    args.PerID = APerID;
+    args.Quantity = AQuantity;
+    args.SinglePrice = ASinglePrice;
+    args.PriceType = APriceType;
+    std::string text;
+    // The order's text is worked out before anything is written; the host
+    // gets it also when writing fails afterwards.
+    struct TextCopy {
+        const std::string& text;
+        PlexaInteger size;
+        char* buffer;
+        ~TextCopy() {
+            if (!text.empty()) CopyResultText(text, size, buffer);
+        }
+    } copy{text, ATextSize, ATextOut};
+    try {
+        return taxorders::TaxOrderCreation::InsertTaxOrder(args, text, TCallbackClass::TaxOrderCreationError,
+                                                           OrderCreatedHandler());
+    } catch (const EPlexaNoUIException& e) {
+        throw EPlexaNoUIException(e.message());
+    } catch (const std::exception& e) {
+        throw EPlexaNoUIException(WrappedText("InsertTaxOrder, %s, %s.", e));
+    }
 }
 
 PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, PlexaInteger AGroup, PlexaInteger ATaxID,
@@ -113,11 +155,16 @@ PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger, const char* AReason) {
     RunWrapped(TWrapping::PassOwn, [] { operationNotBuilt("AnulInvoice"); });
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger, double*, double*, double*, PlexaBoolean*) {
-    RunWrapped(TWrapping::PassOwn, [] {
+PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger ATaxID, double* APrice, double* APrice2, double* APrice3,
+                                             PlexaBoolean* AFloatPrice) {
+    RunWrapped(TWrapping::PassOwn, [&] {
         if (!Session().initialised)
             throw EPlexaNoUIException(std::string("GetTaxPrices: the library is not initialised."));
-        operationNotBuilt("GetTaxPrices");
+        const taxorders::TTaxPrices prices = taxorders::TaxOrderCreation::GetTaxPrices(ATaxID);
+        writeVar(APrice, prices.Price);
+        writeVar(APrice2, prices.Price2);
+        writeVar(APrice3, prices.Price3);
+        writeVar<PlexaBoolean>(AFloatPrice, prices.FloatPrice ? 1 : 0);
     });
 }
 

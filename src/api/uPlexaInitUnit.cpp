@@ -12,7 +12,13 @@
 #include "platform/Cp1251.h"
 #include "reference/uCommonDBChecks.h"
 #include "reference/uCommonDBTasks.h"
+#include "interest/Lixvpersent.h"
+#include "reference/uDDSValues.h"
+#include "reference/uObUnits.h"
+#include "reference/uRegInfo.h"
 #include "reference/uSystemString.h"
+#include "reference/uUserManager.h"
+#include "taxorders/uTaxOrders.h"
 
 #include "data/ConnectionFactory.h"
 #include "data/SessionState.h"
@@ -87,9 +93,9 @@ constexpr int16_t kIntegerSettings[] = {14003, 14016, 14017, 14019, 14030};
 void readInstallationSettings() {
     TInstallationSettings& settings = InstallationSettings();
     settings.workMode = SystemString::ReadInt(kWorkMode, -1);
-    settings.vatOnInterest = SystemString::ReadBool(kVatOnInterest, false);
     settings.singlePriceDecimals = SystemString::ReadInt(kSinglePriceDecimals, 4);
     settings.issueInUnitName = SystemString::ReadBool(kIssueInUnitName, false);
+    taxorders::SetVATOnInterest(SystemString::ReadBool(kVatOnInterest, false));
     for (int16_t id : kIntegerSettings) {
         int value = 0;
         if (!SystemString::TextToInt(SystemString::ReadStr(id), value)) SystemString::WriteStr(id, "0");
@@ -122,9 +128,14 @@ bool PlexaInitUnit::GlobalInit() {
     connect(session);
     reference::CommonDBChecks::CheckCorrectTime();
     if (!VersionsAgree()) return false;
+    reference::ReadRegInfo();
     readInstallationSettings();
     PlexaCashReg::LoadLocalSettings(strAndcode::userFolder());
+    reference::InitDDS();
+    FillLihPercent();
+    taxorders::ReadAddOnRate();
     session.computerId = reference::CommonDBTasks::RegisterWorkstation(session.currentUserId);
+    reference::ReadObUnits();
     OperatingDate::Compute();
     return true;
 }
@@ -156,6 +167,10 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
     if (!allowed) throw EPlexaNoUIException("User with id %d cannot logon to Vistrel Plexa!", userId);
     session.currentUserId = userId;
     session.operatorName = operatorName;
+    const reference::TUserData user = reference::ReadUserData(userId, session.unitPrefix);
+    session.userUnit = user.unit;
+    session.unitPrefix = user.prefix;
+    session.userDocCounter = user.counter;
     session.userLoggedIn = true;
 }
 

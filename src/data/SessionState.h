@@ -32,7 +32,6 @@ struct TSessionState {
 // Installation settings read once at initialisation.
 struct TInstallationSettings {
     int workMode = -1;                 // how documents are numbered and kinded
-    bool vatOnInterest = false;        // interest bears VAT
     int singlePriceDecimals = 4;       // decimals of single prices in document lines
     bool issueInUnitName = false;      // documents in the name of the operator's unit
 };

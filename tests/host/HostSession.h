@@ -36,12 +36,13 @@ inline void RunSql(const std::string& path, const std::string& statements) {
     ASSERT_EQ(RunShell("isql-fb -q -ch UTF8 -i '" + script + "' >/dev/null"), 0) << statements;
 }
 
-// The first column of the rows of a select, one text per row.
+// The first column of the rows of a select, one text per row, in the
+// library's own Windows-1251.
 inline std::vector<std::string> QuerySql(const std::string& path, const std::string& select) {
     const std::string script = TestFolder() + "query.sql", out = TestFolder() + "query.out";
-    std::ofstream(script) << "SET NAMES UTF8;\nCONNECT '" << path << "' USER 'SYSDBA';\nSET LIST ON;\n"
+    std::ofstream(script) << "SET NAMES WIN1251;\nCONNECT '" << path << "' USER 'SYSDBA';\nSET LIST ON;\n"
                           << select << ";\n";
-    EXPECT_EQ(RunShell("isql-fb -q -ch UTF8 -i '" + script + "' > '" + out + "'"), 0) << select;
+    EXPECT_EQ(RunShell("isql-fb -q -ch WIN1251 -i '" + script + "' > '" + out + "'"), 0) << select;
     std::vector<std::string> values;
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {

@@ -1,0 +1,104 @@
+#include "DeskSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/Cp1251.h"
+
+namespace desk {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+bool apply(SessionOptions& options, const std::string& name, const std::string& value) {
+    if (name == "connection") options.connection = value;
+    else if (name == "db") options.connection = ":" + value;
+    else if (name == "db-user" || name == "db_user") options.dbUser = value;
+    else if (name == "db-password" || name == "db_password") options.dbPassword = value;
+    else if (name == "users-file" || name == "users_file") options.usersFile = value;
+    else if (name == "user" || name == "user_id") options.userId = std::atoi(value.c_str());
+    else if (name == "operator") options.operatorName = value;
+    else return false;
+    return true;
+}
+
+void readConfig(const std::string& path, SessionOptions& options) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) apply(options, trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
+    }
+}
+
+}  // namespace
+
+bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options, std::string& error) {
+    if (const char* config = std::getenv("PLEXA_DESK_CONFIG"); config && *config) readConfig(config, options);
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const bool named = word.rfind("--", 0) == 0;
+        const std::string name = named ? word.substr(2) : std::string();
+        SessionOptions probe;
+        if (named && (name == "config" || apply(probe, name, "0"))) {
+            if (i + 1 >= args.size()) {
+                error = "the option " + word + " needs a value";
+                return false;
+            }
+            const std::string& value = args[++i];
+            if (name == "config") readConfig(value, options);
+            else apply(options, name, value);
+            continue;
+        }
+        rest.push_back(word);
+    }
+    args = rest;
+    return true;
+}
+
+bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,
+                     std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) {
+            error = "expected --name value, found " + args[i];
+            return false;
+        }
+        values[args[i].substr(2)] = args[i + 1];
+        ++i;
+    }
+    return true;
+}
+
+std::string ToLibrary(const std::string& utf8) { return plexa::cp1251::fromUtf8(utf8); }
+std::string FromLibrary(const std::string& cp1251) { return plexa::cp1251::toUtf8(cp1251); }
+
+void PrintFailure(const char* what, const EPlexaNoUIException& e) {
+    std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
+}
+
+bool OpenSession(Library& lib, const SessionOptions& options) {
+    try {
+        lib.fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, options.dbUser.c_str(), options.dbPassword.c_str(),
+                                                         options.connection.c_str(), options.usersFile.c_str());
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure("initialisation", e);
+        return false;
+    }
+    try {
+        lib.fn<decltype(InitPlexaNoUIUser)>("InitPlexaNoUIUser")(options.userId,
+                                                                 ToLibrary(options.operatorName).c_str(), "");
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure("login", e);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desk

@@ -1,0 +1,40 @@
+#pragma once
+// How plexa-desk opens a cash-desk session: the connection, the database
+// login, the allowed-users file and the operator, from options or from a
+// settings file of name=value lines.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Library.h"
+
+namespace desk {
+
+struct SessionOptions {
+    std::string connection;  // host[/port]:path, or :path for an embedded file
+    std::string dbUser;      // empty: the installation's default login
+    std::string dbPassword;
+    std::string usersFile;   // handed to the login library
+    int userId = 0;
+    std::string operatorName;  // UTF-8, as typed
+};
+
+// Takes the session options out of the arguments ("--name value"), first
+// filling them from --config FILE or $PLEXA_DESK_CONFIG; leaves the other
+// arguments. Returns false with a message for an option without its value.
+bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options, std::string& error);
+// "--name value" pairs of the remaining arguments; a word without "--" is
+// an error.
+bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,
+                     std::string& error);
+
+// Initialises the library and logs the operator in; prints the library's
+// message and returns false when either fails.
+bool OpenSession(Library& lib, const SessionOptions& options);
+
+// UTF-8 on the command line and the terminal, Windows-1251 inside.
+std::string ToLibrary(const std::string& utf8);
+std::string FromLibrary(const std::string& cp1251);
+void PrintFailure(const char* what, const EPlexaNoUIException& e);
+
+}  // namespace desk

@@ -1,0 +1,66 @@
+#pragma once
+// The exports of libplexanoui.so, loaded by name as a host application
+// loads it.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plexanoui.h"
+
+namespace desk {
+
+class Library {
+public:
+    // $PLEXA_LIBRARY, then beside the program, then the freshly built one,
+    // then the system's search path.
+    Library() {
+        const char* configured = std::getenv("PLEXA_LIBRARY");
+        const std::string beside = executableFolder() + "/libplexanoui.so";
+        for (const std::string& candidate :
+             {configured ? std::string(configured) : std::string(), beside, std::string(PLEXA_BUILT_LIBRARY),
+              std::string("libplexanoui.so")}) {
+            if (candidate.empty()) continue;
+            handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle_) break;
+        }
+        if (!handle_) {
+            std::fprintf(stderr, "plexa-desk: cannot load libplexanoui.so: %s\n", dlerror());
+            std::exit(2);
+        }
+    }
+    ~Library() { dlclose(handle_); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    template <typename F>
+    F* fn(const char* name) const {
+        auto* f = reinterpret_cast<F*>(dlsym(handle_, name));
+        if (!f) {
+            std::fprintf(stderr, "plexa-desk: the library has no export %s\n", name);
+            std::exit(2);
+        }
+        return f;
+    }
+
+    std::string version() const {
+        auto* get = fn<decltype(PlexaNoUIVersion)>("PlexaNoUIVersion");
+        int32_t size = 0;
+        get(&size, nullptr);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        get(&size, text.data());
+        return text.c_str();
+    }
+
+    static std::string executableFolder() {
+        std::error_code ec;
+        return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    }
+
+private:
+    void* handle_ = nullptr;
+};
+
+}  // namespace desk
