@@ -162,6 +162,8 @@ public:
     void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) override;
 
 private:
+    void runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly);
+    static bool isReadOnlyRefusal(const FbException& e);
     void bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra);
     void bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra);
     void readRow(TDataSet& result, ITransaction* tra);
@@ -171,6 +173,7 @@ private:
     FirebirdConnection& owner_;
     IStatement* statement_;
     unsigned type_ = 0;
+    bool writes_ = false;  // a select seen to write; never again read-only
     MessageLayout input_;
     MessageLayout output_;
 };
@@ -268,14 +271,18 @@ public:
     // its own that commits when the statement is done.
     class ScopedTransaction {
     public:
-        explicit ScopedTransaction(FirebirdConnection& c) : connection_(c) {
+        // A short transaction for a statement that only reads is read-only:
+        // the server starts such a read-committed one without registering it
+        // and its commit costs nothing.
+        explicit ScopedTransaction(FirebirdConnection& c, bool readOnly = false) : connection_(c) {
             if (c.transaction_) {
                 tra_ = c.transaction_;
             } else {
-                tra_ = c.beginTransaction();
+                tra_ = c.beginTransaction(readOnly);
                 own_ = true;
             }
         }
+        bool own() const { return own_; }
         ~ScopedTransaction() { finish(false); }
         ITransaction* get() const { return tra_; }
         void finish(bool commit) {
@@ -304,13 +311,16 @@ private:
         if (!attachment_) throw EDatabaseError("The database connection is not open.");
     }
 
-    ITransaction* beginTransaction() {
+    ITransaction* beginTransaction(bool readOnly = false) {
         requireOpen();
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_wait};
+        static const unsigned char writing[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                isc_tpb_rec_version, isc_tpb_wait};
+        static const unsigned char reading[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                isc_tpb_rec_version, isc_tpb_wait};
         Status st;
         try {
-            return attachment_->startTransaction(&st, sizeof tpb, tpb);
+            return readOnly ? attachment_->startTransaction(&st, sizeof reading, reading)
+                            : attachment_->startTransaction(&st, sizeof writing, writing);
         } catch (const FbException& e) {
             raise(e);
         }
@@ -376,7 +386,35 @@ FirebirdStatement::~FirebirdStatement() {
 }
 
 void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDataSet* result) {
-    FirebirdConnection::ScopedTransaction scoped(owner_);
+    // A select outside a transaction runs read-only until it turns out to
+    // write (a selectable procedure may); then it runs read-write for good.
+    if (type_ == isc_info_sql_stmt_select && !writes_ && !owner_.inTransaction()) {
+        try {
+            runIn(params, result, true);
+            return;
+        } catch (const FbException& e) {
+            if (!isReadOnlyRefusal(e)) raise(e);
+            writes_ = true;
+        }
+    }
+    try {
+        runIn(params, result, false);
+    } catch (const FbException& e) {
+        raise(e);
+    }
+}
+
+bool FirebirdStatement::isReadOnlyRefusal(const FbException& e) {
+    const intptr_t* errors = e.getStatus()->getErrors();
+    for (const intptr_t* item = errors; item && *item != isc_arg_end; item += 2)
+        if (item[0] == isc_arg_gds && item[1] == isc_read_only_trans) return true;
+    return false;
+}
+
+// Executes the statement and reads its rows; an FbException leaves with
+// the own transaction rolled back.
+void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly) {
+    FirebirdConnection::ScopedTransaction scoped(owner_, readOnly);
     ITransaction* tra = scoped.get();
     Status st;
     try {
@@ -404,9 +442,6 @@ void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDat
             if (result && returns) readRow(*result, tra);
         }
         if (result) result->first();
-    } catch (const FbException& e) {
-        scoped.finish(false);
-        raise(e);
     } catch (...) {
         scoped.finish(false);
         throw;

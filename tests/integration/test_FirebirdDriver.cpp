@@ -103,4 +103,25 @@ TEST_F(FirebirdDriverTest, RerunningAStatementDoesNotPrepareAgain) {
     EXPECT_EQ(db_->connection().preparedCount(), prepared);
 }
 
+// Selects outside a transaction read in a read-only one; a selectable
+// procedure that writes is found out on its first call and its write still
+// lands, exactly once.
+TEST_F(FirebirdDriverTest, SelectsFromWritingProceduresWriteOnce) {
+    test::ExecuteDirect(*db_, "create table W (ID integer)");
+    test::ExecuteDirect(*db_,
+                        "create procedure ADDW (X integer) returns (N integer) as begin "
+                        "insert into W (ID) values (:X); select count(*) from W into :N; suspend; end");
+    TSimpleQuery q(db_.get());
+    for (int x : {1, 2}) {
+        q.reset();
+        q.paramByName("X").setAsInteger(x);
+        EXPECT_EQ(q.run("select N from ADDW(:X)", true)->fieldByName("N").asInteger(), x);
+    }
+    auto other = test::OpenDatabase(path_);
+    TSimpleQuery count(other.get());
+    EXPECT_EQ(count.run("select count(*) as C from W", true)->fieldByName("C").asInteger(), 2);
+    q.reset();
+    EXPECT_EQ(q.run("select count(*) as C from W", true)->fieldByName("C").asInteger(), 2);
+}
+
 }  // namespace
