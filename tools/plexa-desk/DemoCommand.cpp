@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "DeskSession.h"
+#include "OrderCommand.h"
 #include "PayerCommand.h"
 
 namespace desk {
@@ -28,7 +30,7 @@ struct DemoPayer {
     PayerFields fields;
 };
 
-void registerPayers(Library& lib) {
+std::vector<int> registerPayers(Library& lib) {
     const DemoPayer payers[] = {
         {"a person with a valid EGN",
          {.name = "Иван Петров Иванов", .egn = "7501010010", .place = "гр. Бяло поле", .address = "ул. Витоша 12"}},
@@ -41,10 +43,48 @@ void registerPayers(Library& lib) {
           .address = "ул. Индустриална 5", .representative = "Петър Колев"}},
     };
     std::printf("Registering payers:\n");
+    std::vector<int> ids;
     for (const DemoPayer& payer : payers) {
-        const int id = RegisterPayer(lib, payer.fields);
-        std::printf("  %-52s -> payer %d (%s)\n", payer.what, id, payer.fields.name.c_str());
+        ids.push_back(RegisterPayer(lib, payer.fields));
+        std::printf("  %-52s -> payer %d (%s)\n", payer.what, ids.back(), payer.fields.name.c_str());
     }
+    return ids;
+}
+
+struct DemoOrder {
+    const char* what;
+    OrderFields fields;
+};
+
+void createOrders(Library& lib, int person, int firm) {
+    double actDate = 0;
+    ParseDay("15.03.2026", actDate);
+    const DemoOrder orders[] = {
+        {"yearly property tax 2026", {.payerId = person, .taxId = 1, .year = 2026, .price = 124.6}},
+        {"a certificate at the catalogue price", {.payerId = person, .taxId = 6}},
+        {"12 photocopies by measure", {.payerId = firm, .taxId = 8, .quantity = 12, .singlePrice = 0.1}},
+        {"an act due since 15.03.2026",
+         {.payerId = firm, .taxId = 4, .price = 80, .toDate = actDate, .extNumber = "АУАН 17/2026"}},
+        {"a yearly tax without its year", {.payerId = person, .taxId = 2, .price = 30}},
+    };
+    std::printf("Creating tax orders:\n");
+    for (const DemoOrder& order : orders) {
+        try {
+            const CreatedOrder created = CreateOrder(lib, order.fields);
+            std::printf("  %-40s -> order %d for payer %d: %s\n", order.what, created.id, order.fields.payerId,
+                        created.text.c_str());
+        } catch (const EPlexaNoUIException& e) {
+            std::printf("  %-40s -> refused: %s\n", order.what, FromLibrary(e.what()).c_str());
+        }
+    }
+}
+
+void printPrices(Library& lib, int taxId) {
+    double price = 0, price2 = 0, price3 = 0;
+    PlexaBoolean floating = 0;
+    lib.fn<decltype(GetTaxPrices)>("GetTaxPrices")(taxId, &price, &price2, &price3, &floating);
+    std::printf("Catalogue prices of tax %d: %.2f / %.2f / %.2f, floating price %s.\n", taxId, price, price2,
+                price3, floating ? "yes" : "no");
 }
 
 void printVouchers(Library& lib) {
@@ -95,7 +135,9 @@ int DemoCommand(const std::vector<std::string>& args) {
                 session.operatorName.c_str(), session.userId);
     try {
         printVouchers(lib);
-        registerPayers(lib);
+        const std::vector<int> payers = registerPayers(lib);
+        printPrices(lib, 7);
+        createOrders(lib, payers.front(), payers.back());
     } catch (const EPlexaNoUIException& e) {
         PrintFailure("the demo", e);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "DemoCommand.h"
 #include "Library.h"
+#include "OrderCommand.h"
 #include "PayerCommand.h"
 
 namespace {
@@ -22,6 +23,8 @@ void usage() {
                  "  init-db PATH [--sample]   create a fresh embedded database\n"
                  "  version                   the library's interface version\n"
                  "  payer add --name NAME [--egn ..] [--vat ..] [--representative ..] ... SESSION\n"
+                 "  order add --payer ID --tax ID [--price X] [--text ..] [--year Y] [--to-date D] ... SESSION\n"
+                 "  prices TAX_ID SESSION       the catalogue prices of a tax\n"
                  "  demo [PATH]               a cash desk session on a new embedded database\n"
                  "SESSION options (or name=value lines in --config FILE / $PLEXA_DESK_CONFIG):\n"
                  "  --db PATH | --connection host[/port]:path   the database\n"
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
     if (command == "init-db" && !args.empty()) return desk::InitDb(args[0], args.size() > 1 && args[1] == "--sample");
     if (command == "version") return version();
     if (command == "payer") return desk::PayerCommand(args);
+    if (command == "order") return desk::OrderCommand(args);
+    if (command == "prices") return desk::PricesCommand(args);
     if (command == "demo") return desk::DemoCommand(args);
     usage();
     return 2;
