@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "BenchCommon.h"
+#include "FloorConnection.h"
 #include "data/SimpleManager.h"
 
 namespace plexa::bench {
@@ -23,8 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSelect = "select ID, NAME, AMOUNT from BENCH where ID = ?";
 constexpr const char* kInsert = "insert into BENCH2 (ID, NAME, AMOUNT) values (?, ?, ?)";
-
-IMaster* master() { return fb_get_master_interface(); }
 
 void runDdl(const std::string& path) {
     data::TSimpleDatabase db(data::dtFirebird);
@@ -47,25 +46,10 @@ void runDdl(const std::string& path) {
 }
 
 // The floor: the client API with hand-made messages, prepared once.
-struct Floor {
-    ThrowStatusWrapper st{master()->getStatus()};
-    IProvider* provider = master()->getDispatcher();
-    IAttachment* att = nullptr;
+struct Floor : FloorConnection {
 
-    explicit Floor(const std::string& path) {
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
-        att = provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        dpb->dispose();
+    explicit Floor(const std::string& path) : FloorConnection(path) {
     }
-    ~Floor() {
-        att->detach(&st);
-        provider->release();
-        st.dispose();
-    }
-
     double selects(int count) {
         ITransaction* tra = att->startTransaction(&st, 0, nullptr);
         IStatement* stmt = att->prepare(&st, tra, 0, kSelect, 1, IStatement::PREPARE_PREFETCH_METADATA);

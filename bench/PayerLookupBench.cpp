@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "FloorConnection.h"
 #include "data/ConnectionFactory.h"
 #include "data/strAndcode.h"
 #include "payers/uPersonTasks.h"
@@ -34,8 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kTargetName = "Target Person Ivanov";
 constexpr const char* kTargetNameTyped = "target-person  ivanov.";
 constexpr const char* kTargetEgn = "6503151231";
-
-IMaster* master() { return fb_get_master_interface(); }
 
 std::string schemaDir() {
     const char* dir = std::getenv("PLEXA_SCHEMA_DIR");
@@ -111,22 +110,13 @@ private:
 };
 
 // The floor: the registration's three statements through the client API.
-struct Floor {
-    ThrowStatusWrapper st{master()->getStatus()};
-    IProvider* provider = master()->getDispatcher();
-    IAttachment* att = nullptr;
+struct Floor : FloorConnection {
     IStatement* find = nullptr;
     IStatement* findEgn = nullptr;
     IStatement* read = nullptr;
     IStatement* update = nullptr;
 
-    explicit Floor(const std::string& path) {
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
-        att = provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        dpb->dispose();
+    explicit Floor(const std::string& path) : FloorConnection(path) {
         ITransaction* tra = att->startTransaction(&st, 0, nullptr);
         auto prepare = [&](const char* sql) {
             return att->prepare(&st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
@@ -141,9 +131,6 @@ struct Floor {
     }
     ~Floor() {
         for (IStatement* s : {find, findEgn, read, update}) s->free(&st);
-        att->detach(&st);
-        provider->release();
-        st.dispose();
     }
 
     // Fetches the first row of a select; returns its first column as an integer.
@@ -209,11 +196,7 @@ struct Figures {
 };
 
 Figures measure(const std::string& path, int count) {
-    auto manager = std::make_unique<data::TSimpleManager>(data::dtFirebird);
-    manager->database().setUserName("SYSDBA");
-    manager->database().setDatabase(path);
-    if (!manager->database().connect()) throw std::runtime_error(manager->database().lastError());
-    data::SetDataManager(std::move(manager));
+    data::OpenLibraryConnection("", 3050, path, "", "SYSDBA");
     Floor floor(path);
     Figures f;
     // Alternate the sides and keep each one's best of three rounds.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "FloorConnection.h"
 #include "api/CallbackClass.h"
 #include "data/ConnectionFactory.h"
 #include "data/DateUtils.h"
@@ -59,8 +60,6 @@ TBenchOrder BenchOrder(int i) {
 
 constexpr double kToDate = 45000;  // 15.03.2023
 constexpr int kYear = 2024;
-
-IMaster* master() { return fb_get_master_interface(); }
 
 std::string CreateSampleDatabase(const std::string& name) {
     const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
@@ -166,25 +165,10 @@ double RoundedByText(double value, int decimals) {
     return back;
 }
 
-struct Floor {
-    ThrowStatusWrapper st{master()->getStatus()};
-    IProvider* provider = master()->getDispatcher();
-    IAttachment* att = nullptr;
+struct Floor : FloorConnection {
 
-    explicit Floor(const std::string& path) {
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
-        att = provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        dpb->dispose();
+    explicit Floor(const std::string& path) : FloorConnection(path) {
     }
-    ~Floor() {
-        att->detach(&st);
-        provider->release();
-        st.dispose();
-    }
-
     ITransaction* begin() {
         static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                             isc_tpb_rec_version, isc_tpb_wait};

@@ -2,6 +2,7 @@
 
 #include "data/SimpleParam.h"
 #include "data/Variant.h"
+#include "data/strAndcode.h"
 
 #ifndef PLEXA_FILE_VERSION
 #error "the build gives the library its file version"
@@ -9,14 +10,6 @@
 
 namespace plexa::api {
 namespace {
-
-// Blanks and control characters at both ends go.
-std::string trimmed(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
-}
 
 std::string withoutLastPart(const std::string& version) {
     const auto dot = version.rfind('.');
@@ -30,7 +23,7 @@ std::string withoutLastPart(const std::string& version) {
 std::string LibraryFileVersion() { return PLEXA_FILE_VERSION; }
 
 TVersion::TVersion(std::string databaseVersion, std::string fileVersion)
-    : databaseVersion_(trimmed(databaseVersion)), fileVersion_(trimmed(fileVersion)) {}
+    : databaseVersion_(strAndcode::trimmed(databaseVersion)), fileVersion_(strAndcode::trimmed(fileVersion)) {}
 
 bool TVersion::Agree() const {
     int64_t number = 0;

@@ -36,3 +36,23 @@ inline void Release(TPooledObject* object) {
 }
 
 }  // namespace plexa::data
+
+namespace plexa::data {
+
+// An object made for one call (not taken from a pool by name) and released
+// when the scope ends, also on failure.
+template <typename T>
+class TTemporary {
+public:
+    explicit TTemporary(T& object) : object_(&object) {}
+    ~TTemporary() { Release(object_); }
+    TTemporary(const TTemporary&) = delete;
+    TTemporary& operator=(const TTemporary&) = delete;
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+
+private:
+    T* object_;
+};
+
+}  // namespace plexa::data

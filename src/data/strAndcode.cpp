@@ -90,6 +90,13 @@ std::string trimBySet(std::string_view text, const TCharSet& set) {
     return std::string(text.substr(first, last - first));
 }
 
+std::string trimmed(std::string_view text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return std::string(text.substr(first, last - first));
+}
+
 TSplitResult splitAtSeparators(std::string_view text, const std::vector<std::string>& separators) {
     for (const std::string& separator : separators) {
         if (separator.empty()) continue;

@@ -39,6 +39,8 @@ inline constexpr TCharSet kClearingSet{" !\"#'*+,-./:;?\\_"};
 
 // The text without the set's characters at both ends.
 std::string trimBySet(std::string_view text, const TCharSet& set);
+// The text without blanks and control characters (codes 0 to 32) at both ends.
+std::string trimmed(std::string_view text);
 
 struct TSplitResult {
     bool found = false;

@@ -287,27 +287,13 @@ double CalcLihva(std::uint8_t AMode, std::string& AText, double ASum, TDateTime 
 
 namespace {
 
-// A query object of the library connection for one operation, released on
-// every path.
-class TTemporaryQuery {
-public:
-    TTemporaryQuery() : query_(&data::DataManager().newQuery()) {}
-    ~TTemporaryQuery() { data::Release(query_); }
-    TTemporaryQuery(const TTemporaryQuery&) = delete;
-    TTemporaryQuery& operator=(const TTemporaryQuery&) = delete;
-    data::TSimpleQuery* operator->() const { return query_; }
-
-private:
-    data::TSimpleQuery* query_;
-};
-
 struct TDuplicateStart {
     TDateTime Start = 0;
     int32_t MaxId = 0;
 };
 
 std::vector<TDuplicateStart> SelectDuplicateStarts() {
-    TTemporaryQuery query;
+    data::TTemporary<data::TSimpleQuery> query(data::DataManager().newQuery());
     data::TDataSet& rows = *query->run(std::string(kSelectDuplicateLPSql), true);
     std::vector<TDuplicateStart> starts;
     for (rows.first(); !rows.eof(); rows.next())
@@ -316,7 +302,7 @@ std::vector<TDuplicateStart> SelectDuplicateStarts() {
 }
 
 void DeleteAllButNewest(const std::vector<TDuplicateStart>& starts) {
-    TTemporaryQuery query;
+    data::TTemporary<data::TSimpleQuery> query(data::DataManager().newQuery());
     for (const TDuplicateStart& start : starts) {
         query->reset();
         query->paramByName("LP_DTSTART").setAsDateTime(std::trunc(start.Start));
@@ -352,7 +338,7 @@ void FillLihPercent() {
     ResetLihPercentArr();
     std::vector<TLihPercentRow> rows;
     {
-        TTemporaryQuery query;
+        data::TTemporary<data::TSimpleQuery> query(data::DataManager().newQuery());
         data::TDataSet& result = *query->run(std::string(kSelectLihPercentSql), true);
         for (result.first(); !result.eof(); result.next())
             rows.push_back({result.fieldByName("LP_DTStart").asDateTime(), result.fieldByName("LP_VALUE").asFloat(),

@@ -1,10 +1,10 @@
 #include "payers/uPersonTasks.h"
 
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "data/ConnectionFactory.h"
+#include "data/TransactionScope.h"
 #include "data/strAndcode.h"
 
 namespace plexa::payers {
@@ -15,30 +15,11 @@ constexpr const char* kFirmFlag = "F";
 constexpr int kPersonType = 1;
 constexpr int kFirmType = 2;
 
-// Runs the work in a transaction of the library connection (nested into the
-// caller's when there is one); commits on success, rolls back and passes the
-// failure on otherwise.
+// Runs the work in a transaction of the library connection, nested into
+// the caller's when there is one.
 template <typename Work>
 auto InOwnTransaction(Work&& work) -> decltype(work()) {
-    data::TSimpleDatabase& db = data::DataManager().database();
-    db.startTransaction();
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            db.commit();
-        } else {
-            auto result = work();
-            db.commit();
-            return result;
-        }
-    } catch (...) {
-        try {
-            db.rollback();
-        } catch (...) {
-            // The first failure is the one worth reporting.
-        }
-        throw;
-    }
+    return data::RunInTransaction(data::DataManager().database(), std::forward<Work>(work));
 }
 
 // The first PER_ID of the given kind whose cleared number (when byNumber)

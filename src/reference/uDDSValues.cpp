@@ -19,19 +19,6 @@ TDDSRates& ProcessRates() noexcept {
     return rates;
 }
 
-// A query object of its own for the load, released on every path.
-class TemporaryQuery {
-public:
-    TemporaryQuery() : query_(&data::DataManager().newQuery()) {}
-    ~TemporaryQuery() { data::Release(query_); }
-    TemporaryQuery(const TemporaryQuery&) = delete;
-    TemporaryQuery& operator=(const TemporaryQuery&) = delete;
-    data::TSimpleQuery* operator->() const { return query_; }
-
-private:
-    data::TSimpleQuery* query_;
-};
-
 double RateOfText(int index, std::string text) {
     for (char& c : text)
         if (c == ',') c = '.';
@@ -57,7 +44,7 @@ void InitDDS() {
     // decimal separator needs no setting here.
     std::vector<TDDSRow> rows;
     {
-        TemporaryQuery query;
+        data::TTemporary<data::TSimpleQuery> query(data::DataManager().newQuery());
         data::TDataSet& result = *query->run(kSelectRatesSql, true);
         for (result.first(); !result.eof(); result.next())
             rows.emplace_back(result.fieldByName("sys_id").asInteger(), result.fieldByName("sys_str").asString());

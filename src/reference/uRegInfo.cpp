@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "data/ConnectionFactory.h"
+#include "data/TransactionScope.h"
 #include "platform/Cp1251.h"
 #include "reference/uSystemString.h"
 
@@ -50,10 +51,8 @@ std::string* BankField(TRegInfo& info, int id) {
 // registered meanwhile can be taken for it. Any failure is rolled back and
 // ignored: the next start tries again.
 void CreateMunicipalityRow() {
-    data::TSimpleDatabase& db = data::DataManager().database();
     try {
-        db.startTransaction();
-        try {
+        data::RunInTransaction(data::DataManager().database(), [] {
             data::TPooledQuery query(data::DataManager(), "CreateRegInfo");
             const int64_t newId = query->nextSequenceValue("PER_ID_GEN");
             query->reset();
@@ -63,11 +62,7 @@ void CreateMunicipalityRow() {
             query->reset();
             query->paramByName("PER_ID").setAsLargeInt(newId);
             query->run("update persons set per_id = 0 where per_id = :per_id", false);
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
+        });
     } catch (...) {
         // Deliberately silent: the record stays as it is.
     }

@@ -11,22 +11,9 @@ namespace {
 
 constexpr const char* kTable = "system_strings";
 
-// A table object of its own for one call, released on every path.
-class TemporaryTable {
-public:
-    TemporaryTable() : table_(&data::DataManager().newTable(kTable)) {}
-    ~TemporaryTable() { data::Release(table_); }
-    TemporaryTable(const TemporaryTable&) = delete;
-    TemporaryTable& operator=(const TemporaryTable&) = delete;
-    data::TSimpleTable* operator->() const { return table_; }
-
-private:
-    data::TSimpleTable* table_;
-};
-
 // The value of the row, or nothing when there is no row or it is null.
 bool readStored(int16_t id, std::string& text) {
-    TemporaryTable table;
+    data::TTemporary<data::TSimpleTable> table(data::DataManager().newTable(kTable));
     table->param("sys_id").setAsInteger(id);
     data::TDataSet& rows = table->select();
     if (rows.isEmpty()) return false;
@@ -57,7 +44,7 @@ std::string SystemString::ReadStrDef(int16_t id, const std::string& defaultValue
 }
 
 void SystemString::WriteStr(int16_t id, const std::string& text) {
-    TemporaryTable table;
+    data::TTemporary<data::TSimpleTable> table(data::DataManager().newTable(kTable));
     table->param("sys_id").setAsInteger(id);
     table->deleteRows();
     table->param("sys_str").setAsString(text);

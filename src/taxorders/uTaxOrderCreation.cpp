@@ -1,6 +1,8 @@
 #include "taxorders/uTaxOrderCreation.h"
 
 #include "data/ConnectionFactory.h"
+#include "data/TransactionScope.h"
+#include "data/strAndcode.h"
 #include "plexanoui.h"
 #include "taxorders/uTaxOrders.h"
 
@@ -39,14 +41,6 @@ struct TOrderDates {
     dates::TDateTime Due = 0;
     dates::TDateTime Valid = 0;
 };
-
-// The host's texts lose the blanks and control characters at both ends.
-std::string Trimmed(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
 
 bool FirstCharIn(const std::string& text, std::string_view set) {
     return !text.empty() && set.find(text.front()) != std::string_view::npos;
@@ -106,9 +100,9 @@ TOrderDates OrderDates(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
 }
 
 std::string OrderText(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
-    std::string text = Trimmed(args.Text);
+    std::string text = strAndcode::trimmed(args.Text);
     if (!text.empty()) return text;
-    const std::string extNumber = Trimmed(args.ExtNumber);
+    const std::string extNumber = strAndcode::trimmed(args.ExtNumber);
     return extNumber.empty() ? tax.Text : tax.Text + " - " + extNumber;
 }
 
@@ -130,9 +124,7 @@ void FillOrder(TNewTaxOrder& order, const TInsertTaxOrderArgs& args, double pric
 
 int32_t WriteOrder(const TInsertTaxOrderArgs& args, double price, const TOrderDates& dates, const std::string& text,
                    TNewTaxOrderList::ErrorHandler onError, TNewTaxOrderList::OrderCreatedHandler onCreated) {
-    data::TSimpleDatabase& database = data::DataManager().database();
-    database.startTransaction();
-    try {
+    return data::RunInTransaction(data::DataManager().database(), [&] {
         TNewTaxOrderList list;
         TNewTaxOrder& order = list.Add();
         list.OnError = std::move(onError);
@@ -141,17 +133,8 @@ int32_t WriteOrder(const TInsertTaxOrderArgs& args, double price, const TOrderDa
         // A handler that does not raise must not turn a failed write into
         // a success.
         if (!list.CreateOrders(args.PerID, kNoApplicationChar)) throw Exception(list.LastErrorText());
-        const int32_t newId = order.NewID;
-        database.commit();
-        return newId;
-    } catch (...) {
-        try {
-            database.rollback();
-        } catch (...) {
-            // The failure that ended the work is the one to report.
-        }
-        throw;
-    }
+        return order.NewID;
+    });
 }
 
 }  // namespace

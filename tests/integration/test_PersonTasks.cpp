@@ -42,11 +42,7 @@ class PersonTasksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string path = test::CreateSchemaDatabase("payers", false);
-        auto manager = std::make_unique<TSimpleManager>(dtFirebird);
-        manager->database().setUserName("SYSDBA");
-        manager->database().setDatabase(path);
-        ASSERT_TRUE(manager->database().connect()) << manager->database().lastError();
-        SetDataManager(std::move(manager));
+        OpenLibraryConnection("", 3050, path, "", "SYSDBA");
     }
     void TearDown() override { SetDataManager(nullptr); }
 

@@ -27,11 +27,7 @@ class ReferenceTest : public ::testing::Test {
 protected:
     void open(bool withSample) {
         path_ = test::CreateSchemaDatabase("reference", withSample);
-        auto manager = std::make_unique<TSimpleManager>(dtFirebird);
-        manager->database().setUserName("SYSDBA");
-        manager->database().setDatabase(path_);
-        ASSERT_TRUE(manager->database().connect()) << manager->database().lastError();
-        SetDataManager(std::move(manager));
+        OpenLibraryConnection("", 3050, path_, "", "SYSDBA");
         RegInfo() = TRegInfo{};
     }
     void TearDown() override {

@@ -22,11 +22,7 @@ class SystemStringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string path = test::CreateSchemaDatabase("sysstr", false);
-        auto manager = std::make_unique<TSimpleManager>(dtFirebird);
-        manager->database().setUserName("SYSDBA");
-        manager->database().setDatabase(path);
-        ASSERT_TRUE(manager->database().connect()) << manager->database().lastError();
-        SetDataManager(std::move(manager));
+        OpenLibraryConnection("", 3050, path, "", "SYSDBA");
     }
     void TearDown() override { SetDataManager(nullptr); }
 
