@@ -102,6 +102,29 @@ TEST_F(Initialisation, NonIntegerSettingsAreRewrittenAsZero) {
     EXPECT_EQ(InstallationSettings().singlePriceDecimals, 4);
 }
 
+TEST_F(Initialisation, LoginReadsTheUsersUnitPrefixAndCounter) {
+    Init();
+    struct Case {
+        int user, unit;
+        const char* prefix;
+        int counter;
+    };
+    const Case cases[] = {
+        {1, 0, "ОБ", 1},  // no unit, no counter of its own
+        {2, 1, "ГС", 2},  // the unit's prefix and counter
+        {3, 0, "ОБ", 3},  // its own counter
+    };
+    for (const Case& c : cases) {
+        PlexaInitUnit::InitUser(c.user, "Operator");
+        EXPECT_TRUE(Session().userLoggedIn);
+        EXPECT_EQ(Session().userUnit, c.unit) << c.user;
+        EXPECT_EQ(cp1251::toUtf8(Session().unitPrefix), c.prefix) << c.user;
+        EXPECT_EQ(Session().userDocCounter, c.counter) << c.user;
+    }
+    EXPECT_THROW(PlexaInitUnit::InitUser(9, "Operator"), EPlexaNoUIException);
+    EXPECT_FALSE(Session().userLoggedIn);
+}
+
 // The operating date computed at noon of a fixed day, so that adding an
 // hour never crosses midnight.
 class OperatingDateCases : public Initialisation {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The README's main job end to end: plexa-desk demo on a fresh embedded
+# database, then a payer and an order through the subcommands on the same
+# database.
+#   demo.sh PLEXA-DESK
+set -euo pipefail
+desk=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work TMPDIR=$work PLEXA_CASHREG_FALLBACK=$work/none.ini
+
+out=$("$desk" demo "$work/desk.fdb")
+echo "$out"
+grep -q 'Session closed' <<<"$out"
+grep -q -- '-> payer 101 (Иван Петров Иванов)' <<<"$out"
+grep -q 'refused: InsertTaxOrder: Please define AYear.' <<<"$out"
+
+printf '1;maria;;Plexa\n' >"$work/users"
+session=(--db "$work/desk.fdb" --db-user SYSDBA --users-file "$work/users" --user 1 --operator 'Мария')
+payer=$("$desk" payer add --name 'Стоян Колев' --egn 7501010010 "${session[@]}")
+[[ $payer == 'Payer 101: Стоян Колев' ]] || { echo "unexpected: $payer"; exit 1; }
+order=$("$desk" order add --payer 101 --tax 7 --ext-number ' 42 ' "${session[@]}")
+[[ $order == *'for payer 101: Скица на поземлен имот - 42' ]] || { echo "unexpected: $order"; exit 1; }
+if "$desk" prices 99 "${session[@]}" 2>"$work/err"; then echo "an unknown tax had prices"; exit 1; fi
+grep -q 'Tax with id 99 does not exist!' "$work/err"
+echo "plexa-desk: all good"
