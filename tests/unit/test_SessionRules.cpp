@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "api/uPlexaInitUnit.h"
+#include "api/TempFolder.h"
 #include "api/uVersion.h"
+#include "data/SessionState.h"
 #include "data/DateUtils.h"
 #include "platform/Cp1251.h"
 #include "reference/uCommonDBChecks.h"
@@ -110,4 +112,30 @@ TEST(DefaultLogin, EnvironmentOverridesTheSettingsFile) {
         EXPECT_EQ(password, "s3cret");
     }
     std::filesystem::remove(conf);
+}
+
+TEST(TempFolder, IsMadeAfreshUnderTheSystemFolderOrFailsWithItsMessage) {
+    const auto base = std::filesystem::temp_directory_path() / ("plexa-tmp-" + std::to_string(getpid()));
+    std::filesystem::create_directories(base);
+    {
+        test::ScopedVariable tmp("TMPDIR", base.c_str());
+        const std::string folder = TempFolder::Prepare("PlexaNoUI");
+        EXPECT_EQ(folder, base.string() + "/_PlexaNoUI/");
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_EQ(Session().tempFolder, folder);
+    }
+    test::WriteBytes(base / "file", "x");  // a file where the parent folder should be
+    {
+        test::ScopedVariable tmp("TMPDIR", (base / "file").c_str());
+        try {
+            TempFolder::Prepare("PlexaNoUI");
+            ADD_FAILURE() << "a folder was made below a file";
+        } catch (const Exception& e) {
+            const std::string head = std::string("Грешка при създаване на папка за временни файлове!!!"_w) + "\r\n";
+            EXPECT_EQ(e.message().substr(0, head.size()), head);
+            EXPECT_GT(e.message().size(), head.size());
+        }
+    }
+    std::filesystem::remove_all(base);
+    Session() = TSessionState{};
 }
