@@ -89,20 +89,13 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
     args.Quantity = AQuantity;
     args.SinglePrice = ASinglePrice;
     args.PriceType = APriceType;
-    std::string text;
-    // The order's text is worked out before anything is written; the host
-    // gets it also when writing fails afterwards.
-    struct TextCopy {
-        const std::string& text;
-        PlexaInteger size;
-        char* buffer;
-        ~TextCopy() {
-            if (!text.empty()) CopyResultText(text, size, buffer);
-        }
-    } copy{text, ATextSize, ATextOut};
     try {
-        return taxorders::TaxOrderCreation::InsertTaxOrder(args, text, TCallbackClass::TaxOrderCreationError,
-                                                           OrderCreatedHandler());
+        const taxorders::TPreparedTaxOrder order = taxorders::TaxOrderCreation::Prepare(args);
+        // The host gets the text before anything is written, so also when
+        // writing fails.
+        CopyResultText(order.Text, ATextSize, ATextOut);
+        return taxorders::TaxOrderCreation::Write(args, order, TCallbackClass::TaxOrderCreationError,
+                                                  OrderCreatedHandler());
     } catch (const EPlexaNoUIException& e) {
         throw EPlexaNoUIException(e.message());
     } catch (const std::exception& e) {

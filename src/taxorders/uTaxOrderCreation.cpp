@@ -139,16 +139,27 @@ int32_t WriteOrder(const TInsertTaxOrderArgs& args, double price, const TOrderDa
 
 }  // namespace
 
-int32_t TaxOrderCreation::InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
-                                         TNewTaxOrderList::ErrorHandler onError,
-                                         TNewTaxOrderList::OrderCreatedHandler onCreated) {
+TPreparedTaxOrder TaxOrderCreation::Prepare(const TInsertTaxOrderArgs& args) {
     CheckPayer(args.PerID);
     const TTaxRow tax = ReadActiveTax(args.TaxID);
     CheckMeasure(tax, args);
     const TOrderDates dates = OrderDates(tax, args);
-    textOut = OrderText(tax, args);
-    const double price = args.Price < kLeastPrice ? tax.Price : args.Price;
-    return WriteOrder(args, price, dates, textOut, std::move(onError), std::move(onCreated));
+    return {args.Price < kLeastPrice ? tax.Price : args.Price, dates.Due, dates.Valid, OrderText(tax, args)};
+}
+
+int32_t TaxOrderCreation::Write(const TInsertTaxOrderArgs& args, const TPreparedTaxOrder& order,
+                                TNewTaxOrderList::ErrorHandler onError,
+                                TNewTaxOrderList::OrderCreatedHandler onCreated) {
+    return WriteOrder(args, order.Price, {order.DueDate, order.ValidDate}, order.Text, std::move(onError),
+                      std::move(onCreated));
+}
+
+int32_t TaxOrderCreation::InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
+                                         TNewTaxOrderList::ErrorHandler onError,
+                                         TNewTaxOrderList::OrderCreatedHandler onCreated) {
+    const TPreparedTaxOrder order = Prepare(args);
+    textOut = order.Text;
+    return Write(args, order, std::move(onError), std::move(onCreated));
 }
 
 TTaxPrices TaxOrderCreation::GetTaxPrices(int32_t taxId) {

@@ -25,6 +25,14 @@ struct TInsertTaxOrderArgs {
     int16_t PriceType = 0;
 };
 
+// What the checks work out before anything is written.
+struct TPreparedTaxOrder {
+    double Price = 0;
+    dates::TDateTime DueDate = 0;
+    dates::TDateTime ValidDate = 0;
+    std::string Text;
+};
+
 struct TTaxPrices {
     double Price = 0;
     double Price2 = 0;
@@ -45,6 +53,11 @@ struct TaxOrderCreation {
     static int32_t InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
                                   TNewTaxOrderList::ErrorHandler onError,
                                   TNewTaxOrderList::OrderCreatedHandler onCreated);
+    // The two halves of InsertTaxOrder: the checks with the dates, text and
+    // price, then the writing in a transaction of its own.
+    static TPreparedTaxOrder Prepare(const TInsertTaxOrderArgs& args);
+    static int32_t Write(const TInsertTaxOrderArgs& args, const TPreparedTaxOrder& order,
+                         TNewTaxOrderList::ErrorHandler onError, TNewTaxOrderList::OrderCreatedHandler onCreated);
 
     // The three catalogue prices and the floating-price flag of a tax, active
     // or not. An unknown tax raises EPlexaNoUIException "Tax with id %d does
