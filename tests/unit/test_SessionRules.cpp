@@ -13,6 +13,7 @@
 #include "data/DateUtils.h"
 #include "platform/Cp1251.h"
 #include "reference/uCommonDBChecks.h"
+#include "reference/uCommonDBTasks.h"
 #include "support/TestFiles.h"
 
 using namespace plexa;
@@ -138,4 +139,26 @@ TEST(TempFolder, IsMadeAfreshUnderTheSystemFolderOrFailsWithItsMessage) {
     }
     std::filesystem::remove_all(base);
     Session() = TSessionState{};
+}
+
+TEST(WorkstationDescription, JoinsTheSixValuesInTheirOrder) {
+    reference::TWorkstationIdentity identity;
+    identity.computerName = "DESK-7";
+    identity.macAddress = "001a2b3c4d5e";
+    identity.ipAddresses = "10.0.0.5,192.168.1.7";
+    identity.userName = "maria";
+    identity.volume = "8e3f";
+    identity.hostName = "desk7.local";
+    EXPECT_EQ(reference::CommonDBTasks::WorkstationDescription(identity),
+              "DESK-7 :MAC=001a2b3c4d5e;IP=10.0.0.5,192.168.1.7;WL:maria;Vol=8e3f;Host=desk7.local");
+    EXPECT_EQ(reference::CommonDBTasks::WorkstationDescription({}), " :MAC=;IP=;WL:;Vol=;Host=");
+}
+
+TEST(WorkstationDescription, NamesFallBackToTheirPlaceholdersOrTheSystem) {
+    test::ScopedVariable computer("ComputerName", "CASH-1");
+    test::ScopedVariable user("UserName", nullptr);
+    const reference::TWorkstationIdentity identity = reference::CommonDBTasks::ReadWorkstationIdentity();
+    EXPECT_EQ(identity.computerName, "CASH-1");
+    EXPECT_FALSE(identity.userName.empty());  // the login name, or "UnkUser" when there is none
+    EXPECT_FALSE(identity.volume.empty());
 }
