@@ -134,7 +134,9 @@ TEST_F(HostSession, RepeatedFailingInitialisationsLeakNoDescriptor) {
     ASSERT_EQ(FailureOf([&] { Init(); }), "Exception: Cannot load VisLGAPI.dll");
     const int before = OpenDescriptorCount();
     for (int i = 0; i < 100; ++i) ASSERT_EQ(FailureOf([&] { Init(); }), "Exception: Cannot load VisLGAPI.dll");
-    EXPECT_EQ(OpenDescriptorCount(), before);
+    const int after = OpenDescriptorCount();
+    std::printf("open descriptors before the failing calls %d, after %d\n", before, after);
+    EXPECT_EQ(after, before);
 }
 
 // A refused attach can cost the client seconds (the engine winds down and
@@ -147,7 +149,9 @@ TEST_F(HostSession, RepeatedConnectionFailuresLeakNoDescriptor) {
     ASSERT_NE(FailureOf(attempt), "");
     const int before = OpenDescriptorCount();
     for (int i = 0; i < 5; ++i) ASSERT_NE(FailureOf(attempt), "");
-    EXPECT_EQ(OpenDescriptorCount(), before);
+    const int after = OpenDescriptorCount();
+    std::printf("open descriptors before the failing calls %d, after %d\n", before, after);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(HostSession, RepeatedWrongPasswordsLeakNoDescriptor) {
@@ -164,5 +168,7 @@ TEST_F(HostSession, RepeatedWrongPasswordsLeakNoDescriptor) {
         const std::string failure = FailureOf(attempt);
         ASSERT_EQ(failure.rfind("Exception: Failed to establish new connection to the db.\r\n", 0), 0u) << failure;
     }
-    EXPECT_EQ(OpenDescriptorCount(), before);
+    const int after = OpenDescriptorCount();
+    std::printf("open descriptors before the failing calls %d, after %d\n", before, after);
+    EXPECT_EQ(after, before);
 }
