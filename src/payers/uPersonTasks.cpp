@@ -39,6 +39,18 @@ std::optional<int> FindPerson(data::TSimpleQuery& query, const char* flag, bool 
     return rows.fieldByName("PER_ID").asInteger();
 }
 
+// The texts every new payer row is written with.
+void BindPayerTexts(data::TSimpleQuery& query, const std::string& name, const std::string& egn,
+                    const std::string& nm, const std::string& addr, const std::string& telefon,
+                    const std::string& fax, const std::string& email, const std::string& pk,
+                    const std::string& coment) {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"PER_NAME", &name},       {"PER_EGN", &egn}, {"PER_NM", &nm},       {"PER_ADDR", &addr},
+        {"PER_TELEFON", &telefon}, {"PER_FAX", &fax}, {"PER_EMAIL", &email}, {"PER_PK", &pk},
+        {"PER_COMENT", &coment}};
+    for (const auto& [column, text] : texts) query.paramByName(column).setAsString(*text);
+}
+
 int NewPerId(data::TSimpleQuery& query) { return static_cast<int>(query.nextSequenceValue("PER_ID_GEN")); }
 
 // The given text, or the stored value when the given one is empty.
@@ -92,15 +104,7 @@ int PersonTasks::CheckPerson(const std::string& name, const std::string& egn, co
         query->paramByName("PER_ID").setAsInteger(perId);
         query->paramByName("PER_TYPE").setAsInteger(kPersonType);
         query->paramByName("PER_FLAG").setAsString(kPersonFlag);
-        query->paramByName("PER_NAME").setAsString(name);
-        query->paramByName("PER_EGN").setAsString(egn);
-        query->paramByName("PER_NM").setAsString(nm);
-        query->paramByName("PER_ADDR").setAsString(addr);
-        query->paramByName("PER_TELEFON").setAsString(telefon);
-        query->paramByName("PER_FAX").setAsString(fax);
-        query->paramByName("PER_EMAIL").setAsString(email);
-        query->paramByName("PER_PK").setAsString(pk);
-        query->paramByName("PER_COMENT").setAsString(coment);
+        BindPayerTexts(*query, name, egn, nm, addr, telefon, fax, email, pk, coment);
         query->paramByName("PER_INDDSASK").setAsString("T");
         query->run("insert into PERSONS (PER_ID, PER_TYPE, PER_FLAG, PER_NAME, PER_EGN, PER_NM, PER_ADDR, "
                    "PER_TELEFON, PER_FAX, PER_EMAIL, PER_PK, PER_COMENT, PER_INDDSASK) values (:PER_ID, "
@@ -127,16 +131,8 @@ int PersonTasks::CheckFirm(const std::string& name, const std::string& bulstat, 
         query->paramByName("PER_ID").setAsInteger(perId);
         query->paramByName("PER_TYPE").setAsInteger(kFirmType);
         query->paramByName("PER_FLAG").setAsString(kFirmFlag);
-        query->paramByName("PER_NAME").setAsString(name);
-        query->paramByName("PER_EGN").setAsString(bulstat);
+        BindPayerTexts(*query, name, bulstat, nm, addr, telefon, fax, email, pk, coment);
         query->paramByName("PER_INDDS").setAsString(inDDS);
-        query->paramByName("PER_NM").setAsString(nm);
-        query->paramByName("PER_ADDR").setAsString(addr);
-        query->paramByName("PER_TELEFON").setAsString(telefon);
-        query->paramByName("PER_FAX").setAsString(fax);
-        query->paramByName("PER_EMAIL").setAsString(email);
-        query->paramByName("PER_PK").setAsString(pk);
-        query->paramByName("PER_COMENT").setAsString(coment);
         query->paramByName("PER_MOL").setAsInteger(molId);
         query->paramByName("PER_INDDSASK").setAsString(inDDS.empty() ? "F" : "T");
         query->run("insert into PERSONS (PER_ID, PER_TYPE, PER_FLAG, PER_NAME, PER_EGN, PER_INDDS, PER_NM, "
