@@ -360,15 +360,9 @@ int RunTaxOrders(int argc, char** argv) {
         const std::string libraryPath = CreateSampleDatabase("tax-orders-library");
         if (via == "exports") {
             PointAtLoginLibrary();
-            try {
-                LibraryExports::init(libraryPath, WriteUsersFile(libraryPath));
-                LibraryExports::run(1);  // the export must work before it is measured
-                probeRows = 1;
-            } catch (const std::exception& e) {
-                std::printf("the exports are not ready (%s); measuring the creation function behind them\n",
-                            e.what());
-                via = "functions";
-            }
+            LibraryExports::init(libraryPath, WriteUsersFile(libraryPath));
+            LibraryExports::run(1);  // the export must work before it is measured
+            probeRows = 1;
         }
         double floorTime = 1e9, libraryTime = 1e9;
         // Alternate the two sides and keep each side's best of three rounds.
