@@ -101,4 +101,31 @@ bool OpenSession(Library& lib, const SessionOptions& options) {
     return true;
 }
 
+int RunAddCommand(const std::vector<std::string>& arguments, const char* usage, const char* what,
+                  const std::function<bool(const NamedValues&, std::string&)>& parse,
+                  const std::function<void(Library&)>& work) {
+    if (arguments.empty() || arguments[0] != "add") {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
+    std::vector<std::string> args(arguments.begin() + 1, arguments.end());
+    SessionOptions session;
+    NamedValues values;
+    std::string error;
+    if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error) ||
+        !parse(values, error)) {
+        std::fprintf(stderr, "plexa-desk: %s\n", error.c_str());
+        return 2;
+    }
+    Library lib;
+    if (!OpenSession(lib, session)) return 1;
+    try {
+        work(lib);
+        return 0;
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure(what, e);
+        return 1;
+    }
+}
+
 }  // namespace desk

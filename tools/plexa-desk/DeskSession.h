@@ -2,6 +2,7 @@
 // How plexa-desk opens a cash-desk session: the connection, the database
 // login, the allowed-users file and the operator, from options or from a
 // settings file of name=value lines.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string,
 // Initialises the library and logs the operator in; prints the library's
 // message and returns false when either fails.
 bool OpenSession(Library& lib, const SessionOptions& options);
+
+// An "add" subcommand: checks the word "add", takes the session options and
+// the --name value pairs, lets parse read the values, opens the session and
+// runs the work. Returns the exit code: 2 for a usage error, 1 for a failure.
+using NamedValues = std::map<std::string, std::string>;
+int RunAddCommand(const std::vector<std::string>& arguments, const char* usage, const char* what,
+                  const std::function<bool(const NamedValues&, std::string&)>& parse,
+                  const std::function<void(Library&)>& work);
 
 // UTF-8 on the command line and the terminal, Windows-1251 inside.
 std::string ToLibrary(const std::string& utf8);

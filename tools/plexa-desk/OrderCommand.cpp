@@ -85,33 +85,18 @@ CreatedOrder CreateOrder(Library& lib, const OrderFields& o) {
 }
 
 int OrderCommand(const std::vector<std::string>& arguments) {
-    std::vector<std::string> args = arguments;
-    if (args.empty() || args[0] != "add") {
-        std::fprintf(stderr, "usage: plexa-desk order add --payer ID --tax ID [--price X] [--text T] "
-                             "[--ext-number N] [--to-date dd.mm.yyyy] [--year Y] [--quantity Q] "
-                             "[--single-price P] [--doc-id N] [--group N] [--price-type N] SESSION-OPTIONS\n");
-        return 2;
-    }
-    args.erase(args.begin());
-    SessionOptions session;
-    std::map<std::string, std::string> values;
     OrderFields order;
-    std::string error;
-    if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error) ||
-        !orderFromValues(values, order, error)) {
-        std::fprintf(stderr, "plexa-desk: %s\n", error.c_str());
-        return 2;
-    }
-    Library lib;
-    if (!OpenSession(lib, session)) return 1;
-    try {
-        const CreatedOrder created = CreateOrder(lib, order);
-        std::printf("Tax order %d for payer %d: %s\n", created.id, order.payerId, created.text.c_str());
-        return 0;
-    } catch (const EPlexaNoUIException& e) {
-        PrintFailure("creating the tax order", e);
-        return 1;
-    }
+    return RunAddCommand(
+        arguments,
+        "plexa-desk order add --payer ID --tax ID [--price X] [--text T] [--ext-number N] "
+        "[--to-date dd.mm.yyyy] [--year Y] [--quantity Q] [--single-price P] [--doc-id N] [--group N] "
+        "[--price-type N] SESSION-OPTIONS",
+        "creating the tax order",
+        [&](const NamedValues& values, std::string& error) { return orderFromValues(values, order, error); },
+        [&](Library& lib) {
+            const CreatedOrder created = CreateOrder(lib, order);
+            std::printf("Tax order %d for payer %d: %s\n", created.id, order.payerId, created.text.c_str());
+        });
 }
 
 int PricesCommand(const std::vector<std::string>& arguments) {

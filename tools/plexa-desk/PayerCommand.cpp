@@ -41,33 +41,14 @@ bool PayerFromValues(const std::map<std::string, std::string>& values, PayerFiel
 }
 
 int PayerCommand(const std::vector<std::string>& arguments) {
-    std::vector<std::string> args = arguments;
-    if (args.empty() || args[0] != "add") {
-        std::fprintf(stderr, "usage: plexa-desk payer add --name NAME [--egn ..] [--vat ..] [--place ..] "
-                             "[--address ..] [--phone ..] [--fax ..] [--email ..] [--postcode ..] "
-                             "[--comment ..] [--representative ..] SESSION-OPTIONS\n");
-        return 2;
-    }
-    args.erase(args.begin());
-    SessionOptions session;
-    std::map<std::string, std::string> values;
     PayerFields payer;
-    std::string error;
-    if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error) ||
-        !PayerFromValues(values, payer, error)) {
-        std::fprintf(stderr, "plexa-desk: %s\n", error.c_str());
-        return 2;
-    }
-    Library lib;
-    if (!OpenSession(lib, session)) return 1;
-    try {
-        const int id = RegisterPayer(lib, payer);
-        std::printf("Payer %d: %s\n", id, payer.name.c_str());
-        return 0;
-    } catch (const EPlexaNoUIException& e) {
-        PrintFailure("registering the payer", e);
-        return 1;
-    }
+    return RunAddCommand(
+        arguments,
+        "plexa-desk payer add --name NAME [--egn ..] [--vat ..] [--place ..] [--address ..] [--phone ..] "
+        "[--fax ..] [--email ..] [--postcode ..] [--comment ..] [--representative ..] SESSION-OPTIONS",
+        "registering the payer",
+        [&](const NamedValues& values, std::string& error) { return PayerFromValues(values, payer, error); },
+        [&](Library& lib) { std::printf("Payer %d: %s\n", RegisterPayer(lib, payer), payer.name.c_str()); });
 }
 
 }  // namespace desk
