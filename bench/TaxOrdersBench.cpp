@@ -25,7 +25,7 @@
 #include "api/CallbackClass.h"
 #include "data/ConnectionFactory.h"
 #include "data/DateUtils.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "plexanoui.h"
 #include "reference/uDDSValues.h"
 #include "taxorders/uTaxOrderCreation.h"

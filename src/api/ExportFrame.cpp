@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "api/LastError.h"
-#include "data/SessionState.h"
+#include "platform/LastError.h"
+#include "session/SessionState.h"
 
 namespace plexa::api {
 

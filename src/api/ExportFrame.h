@@ -5,13 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "platform/LastError.h"
 #include "plexanoui.h"
 
 namespace plexa::api {
-
-// The class name and message of an exception applied to a "%s..%s" format;
-// the class of an exception from outside the library is "Exception".
-std::string WrappedText(const char* format, const std::exception& e);
 
 // Clears the last error text, then refuses a call before initialisation or
 // before a user has logged in.

@@ -5,9 +5,9 @@
 
 #include "api/CallbackClass.h"
 #include "api/ExportFrame.h"
-#include "api/LastError.h"
+#include "platform/LastError.h"
 #include "api/uPlexaInitUnit.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "payers/uPersonTasks.h"
 #include "taxorders/uTaxOrderCreation.h"
 

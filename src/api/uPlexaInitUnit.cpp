@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "api/CallbackClass.h"
-#include "api/DBLocalSettings.h"
+#include "session/DBLocalSettings.h"
 #include "api/LoginLibrary.h"
-#include "api/OperatingDate.h"
-#include "api/TempFolder.h"
+#include "session/OperatingDate.h"
+#include "session/TempFolder.h"
 #include "api/uVersion.h"
 #include "cashreg/uPlexaCashReg.h"
 #include "platform/Cp1251.h"
@@ -21,7 +21,7 @@
 #include "taxorders/uTaxOrders.h"
 
 #include "data/ConnectionFactory.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "data/Variant.h"
 #include "data/strAndcode.h"
 #include "platform/Environment.h"
@@ -136,7 +136,7 @@ bool PlexaInitUnit::GlobalInit() {
     taxorders::ReadAddOnRate();
     session.computerId = reference::CommonDBTasks::RegisterWorkstation(session.currentUserId);
     reference::ReadObUnits();
-    OperatingDate::Compute();
+    session::OperatingDate::Compute();
     return true;
 }
 
@@ -152,9 +152,9 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     auto slot = std::make_unique<TPaymentPreparationSlot>();
     slot->onError = TCallbackClass::PreparePaymentError;
     paymentPreparation() = std::move(slot);
-    TempFolder::Prepare("PlexaNoUI");
+    session::TempFolder::Prepare("PlexaNoUI");
     session.allowedUsers = TLoginLibrary().GetAllowedUsers(TLoginLibrary::kApplicationCode, loginArg);
-    DBLocalSettings::ReadPrintSettings();
+    session::DBLocalSettings::ReadPrintSettings();
     session.initialised = true;
 }
 
@@ -182,7 +182,7 @@ void PlexaInitUnit::Deinit() {
 TPaymentPreparationSlot* PlexaInitUnit::PaymentPreparation() { return paymentPreparation().get(); }
 
 TPrintFlags PlexaInitUnit::PrintFlags() {
-    const TPrintSettings& settings = DBLocalSettings::PrintSettings();
+    const TPrintSettings& settings = session::DBLocalSettings::PrintSettings();
     return TPrintFlags{settings.PrintOrderVoucher, settings.PrintInvVoucher};
 }
 

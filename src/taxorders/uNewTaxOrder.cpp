@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "data/ConnectionFactory.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "data/strAndcode.h"
 #include "platform/Cp1251.h"
 #include "reference/uDDSValues.h"

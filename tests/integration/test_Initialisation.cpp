@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "api/OperatingDate.h"
+#include "session/OperatingDate.h"
 #include "api/uPlexaInitUnit.h"
 #include "data/ConnectionFactory.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "platform/Cp1251.h"
 #include "reference/uSystemString.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
 using namespace plexa::api;
+using namespace plexa::session;
 using reference::SystemString;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "api/CallbackClass.h"
 #include "data/ConnectionFactory.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "interest/Lixvpersent.h"
 #include "platform/Cp1251.h"
 #include "reference/uDDSValues.h"

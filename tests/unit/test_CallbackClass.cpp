@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "api/CallbackClass.h"
-#include "api/LastError.h"
+#include "platform/LastError.h"
 #include "plexanoui.h"
 
 using plexa::api::TCallbackClass;
@@ -14,13 +14,13 @@ TEST(CallbackClass, EachCallbackRaisesWithItsPrefixAndSetsTheLastError) {
         {TCallbackClass::PreparePaymentError, "PreparePaymentError: no tax"},
     };
     for (const auto& [callback, expected] : cases) {
-        plexa::api::ClearLastErrorText();
+        plexa::ClearLastErrorText();
         try {
             callback("no tax");
             ADD_FAILURE() << "did not raise";
         } catch (const EPlexaNoUIException& e) {
             EXPECT_EQ(std::string(e.what()), expected);
         }
-        EXPECT_EQ(plexa::api::LastErrorText(), expected);
+        EXPECT_EQ(plexa::LastErrorText(), expected);
     }
 }

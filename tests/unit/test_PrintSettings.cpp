@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/StringListAsIni.h"
+#include "session/StringListAsIni.h"
 #include "platform/Cp1251.h"
 
 using plexa::ParsePrintSettings;

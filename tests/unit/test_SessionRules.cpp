@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "api/uPlexaInitUnit.h"
-#include "api/TempFolder.h"
+#include "session/TempFolder.h"
 #include "api/uVersion.h"
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "data/DateUtils.h"
 #include "platform/Cp1251.h"
 #include "reference/uCommonDBChecks.h"
@@ -18,6 +18,7 @@
 
 using namespace plexa;
 using namespace plexa::api;
+using namespace plexa::session;
 
 TEST(ConnectionText, HostPortAndPath) {
     struct Case {

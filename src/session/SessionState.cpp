@@ -1,4 +1,4 @@
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 
 namespace plexa {
 

@@ -1,11 +1,11 @@
-#include "api/TempFolder.h"
+#include "session/TempFolder.h"
 
-#include "data/SessionState.h"
+#include "session/SessionState.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
 
-namespace plexa::api {
+namespace plexa::session {
 
 std::string TempFolder::PathFor(const std::string& name) {
     return platform::includeTrailingSeparator(platform::systemTempFolder()) + "_" + name + "/";
@@ -25,4 +25,4 @@ std::string TempFolder::Prepare(const std::string& name) {
     return folder;
 }
 
-}  // namespace plexa::api
+}  // namespace plexa::session

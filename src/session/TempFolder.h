@@ -2,7 +2,7 @@
 // The library's folder for the files of rendered documents.
 #include <string>
 
-namespace plexa::api {
+namespace plexa::session {
 
 struct TempFolder {
     // "<system temporary folder>/_<name>/", made afresh: an empty folder of
@@ -12,4 +12,4 @@ struct TempFolder {
     static std::string PathFor(const std::string& name);
 };
 
-}  // namespace plexa::api
+}  // namespace plexa::session

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "api/StringListAsIni.h"
+#include "session/StringListAsIni.h"
 
-namespace plexa::api {
+namespace plexa::session {
 
 struct DBLocalSettings {
     static constexpr int16_t kPrintSettings = 1004;
@@ -26,4 +26,4 @@ struct DBLocalSettings {
     static void ResetPrintSettings();
 };
 
-}  // namespace plexa::api
+}  // namespace plexa::session

@@ -1,11 +1,11 @@
-#include "api/OperatingDate.h"
+#include "session/OperatingDate.h"
 
-#include "api/DBLocalSettings.h"
-#include "data/SessionState.h"
+#include "session/DBLocalSettings.h"
+#include "session/SessionState.h"
 #include "data/strAndcode.h"
 #include "reference/uSystemString.h"
 
-namespace plexa::api {
+namespace plexa::session {
 namespace {
 
 using reference::SystemString;
@@ -60,4 +60,4 @@ dates::TDateTime OperatingDate::Query() {
     return now;
 }
 
-}  // namespace plexa::api
+}  // namespace plexa::session

@@ -1,4 +1,4 @@
-#include "api/StringListAsIni.h"
+#include "session/StringListAsIni.h"
 
 #include <charconv>
 

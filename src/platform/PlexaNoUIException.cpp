@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "api/LastError.h"
+#include "platform/LastError.h"
 #include "plexanoui.h"
 
-namespace plexa::api {
+namespace plexa {
 namespace {
 std::string& lastError() {
     static std::string text;
@@ -49,18 +49,18 @@ std::string WrappedText(const char* format, const std::exception& e) {
     return std::string(buffer.data(), static_cast<std::size_t>(n));
 }
 
-}  // namespace plexa::api
+}  // namespace plexa
 
 EPlexaNoUIException::EPlexaNoUIException(const std::string& text)
-    : plexa::Exception(plexa::api::stored(text)) {}
+    : plexa::Exception(plexa::stored(text)) {}
 
 EPlexaNoUIException::EPlexaNoUIException(const char* format, ...) : plexa::Exception(std::string()) {
     va_list args;
     va_start(args, format);
-    std::string text = plexa::api::formatted(format, args);
+    std::string text = plexa::formatted(format, args);
     va_end(args);
-    setMessage(plexa::api::stored(std::move(text)));
+    setMessage(plexa::stored(std::move(text)));
 }
 
 EPlexaNoUIException::EPlexaNoUIException(const std::exception& inner)
-    : plexa::Exception(plexa::api::stored(plexa::api::WrappedText("%s: %s", inner))) {}
+    : plexa::Exception(plexa::stored(plexa::WrappedText("%s: %s", inner))) {}

@@ -1,8 +1,8 @@
-#include "api/DBLocalSettings.h"
+#include "session/DBLocalSettings.h"
 
 #include "data/ConnectionFactory.h"
 
-namespace plexa::api {
+namespace plexa::session {
 namespace {
 
 TPrintSettings& printSettings() {
@@ -36,4 +36,4 @@ void DBLocalSettings::ReadPrintSettings() {
 const TPrintSettings& DBLocalSettings::PrintSettings() { return printSettings(); }
 void DBLocalSettings::ResetPrintSettings() { printSettings() = TPrintSettings{}; }
 
-}  // namespace plexa::api
+}  // namespace plexa::session

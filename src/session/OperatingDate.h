@@ -3,7 +3,7 @@
 // installation lets it work under a date other than today.
 #include "data/DateUtils.h"
 
-namespace plexa::api {
+namespace plexa::session {
 
 struct OperatingDate {
     // Sets the session's operating date and whether it is in use, from the
@@ -14,4 +14,4 @@ struct OperatingDate {
     static dates::TDateTime Query();
 };
 
-}  // namespace plexa::api
+}  // namespace plexa::session
