@@ -1,4 +1,5 @@
 #include "api/uPlexaInitUnit.h"
+#include "platform/ModuleState.h"
 
 #include <fstream>
 
@@ -112,9 +113,12 @@ void connect(TSessionState& session) {
                                 session.dbUserName);
 }
 
+struct TPaymentPreparationHolder {
+    std::unique_ptr<TPaymentPreparationSlot> slot;
+};
+
 std::unique_ptr<TPaymentPreparationSlot>& paymentPreparation() {
-    static std::unique_ptr<TPaymentPreparationSlot> slot;
-    return slot;
+    return ModuleSlot<TPaymentPreparationHolder>().slot;
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "data/ConnectionFactory.h"
+#include "platform/ModuleState.h"
 
 #include "platform/Environment.h"
 
 namespace plexa::data {
 namespace {
 
+struct TLibraryConnection {
+    std::unique_ptr<TSimpleManager> manager;
+};
+
 std::unique_ptr<TSimpleManager>& managerSlot() {
-    static std::unique_ptr<TSimpleManager> manager;
-    return manager;
+    return ModuleSlot<TLibraryConnection>().manager;
 }
 
 [[noreturn]] void connectionFailed(const std::string& driverMessage) {

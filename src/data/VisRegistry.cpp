@@ -1,4 +1,5 @@
 #include "data/VisRegistry.h"
+#include "platform/ModuleState.h"
 
 #include "platform/Cp1251.h"
 
@@ -132,9 +133,12 @@ TVistrelArray& TVistrelRegistry::array(const std::string& name) const {
 }
 
 namespace {
+struct TRegistryHolder {
+    std::unique_ptr<TVistrelRegistry> registry;
+};
+
 std::unique_ptr<TVistrelRegistry>& registrySlot() {
-    static std::unique_ptr<TVistrelRegistry> registry;
-    return registry;
+    return ModuleSlot<TRegistryHolder>().registry;
 }
 }  // namespace
 
@@ -144,6 +148,5 @@ TVistrelRegistry& Registry() {
     return *slot;
 }
 
-void ResetRegistry() { registrySlot().reset(); }
 
 }  // namespace plexa::data

@@ -122,7 +122,5 @@ private:
 
 // The single registry of the process, created on first use.
 TVistrelRegistry& Registry();
-// Drops every variable and array (tests, and the library's unload).
-void ResetRegistry();
 
 }  // namespace plexa::data

@@ -1,4 +1,5 @@
 #include "interest/Lixvpersent.h"
+#include "platform/ModuleState.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,8 +22,7 @@ using dates::TDateTime;
 constexpr double kYearDaysPercent = 36000.0;
 
 TLihPercentArr& ProcessLihPercentArr() noexcept {
-    static TLihPercentArr rates;
-    return rates;
+    return ModuleSlot<TLihPercentArr>();
 }
 
 // --- Texts
@@ -194,8 +194,6 @@ void FillLihPercentFromRows(const std::vector<TLihPercentRow>& rows) {
     ProcessLihPercentArr() = TLihPercentArr::FromRows(rows);
 }
 
-void ResetLihPercentArr() noexcept { ProcessLihPercentArr().Clear(); }
-
 std::string LihPercentErrorText(std::string_view where, std::string_view message) {
     return FormatText(kErrorText, {where, message});
 }
@@ -335,7 +333,7 @@ void ClearDuplicateLP() {
 // to compute with a clear message (see CalcLihva).
 void FillLihPercent() {
     ClearDuplicateLP();
-    ResetLihPercentArr();
+    ProcessLihPercentArr().Clear();
     std::vector<TLihPercentRow> rows;
     {
         data::TTemporary<data::TSimpleQuery> query(data::DataManager().newQuery());

@@ -98,8 +98,6 @@ std::string LihPercentErrorText(std::string_view where, std::string_view message
 const TLihPercentArr& LihPercentArr() noexcept;
 // Replaces the process-wide table by the periods of the rows (see FromRows).
 void FillLihPercentFromRows(const std::vector<TLihPercentRow>& rows);
-// Empties the process-wide table (a fresh state for tests; unloading).
-void ResetLihPercentArr() noexcept;
 
 // --- Loading from the database (defined beside the data layer).
 

@@ -1,4 +1,5 @@
 #include <cstdarg>
+#include "platform/ModuleState.h"
 #include <cstdio>
 #include <vector>
 
@@ -7,9 +8,12 @@
 
 namespace plexa {
 namespace {
+struct TLastError {
+    std::string text;
+};
+
 std::string& lastError() {
-    static std::string text;
-    return text;
+    return ModuleSlot<TLastError>().text;
 }
 
 std::string formatted(const char* format, va_list args) {

@@ -1,4 +1,5 @@
 #include "reference/uDDSValues.h"
+#include "platform/ModuleState.h"
 
 #include <cmath>
 
@@ -15,8 +16,7 @@ constexpr const char* kSelectRatesSql =
 constexpr double kUnreadableRate = 20;
 
 TDDSRates& ProcessRates() noexcept {
-    static TDDSRates rates{};
-    return rates;
+    return ModuleSlot<TDDSRates>();
 }
 
 double RateOfText(int index, std::string text) {
@@ -61,6 +61,5 @@ double DDSRate(int code) {
 
 const TDDSRates& DDSRates() noexcept { return ProcessRates(); }
 
-void ResetDDSRates() noexcept { ProcessRates() = TDDSRates{}; }
 
 }  // namespace plexa::reference

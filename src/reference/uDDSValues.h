@@ -31,7 +31,5 @@ void FillDDSFromRows(const std::vector<TDDSRow>& rows);
 // raises plexa::Exception instead of reading outside the table.
 double DDSRate(int code);
 const TDDSRates& DDSRates() noexcept;
-// All rates back to 0 (a fresh state for tests).
-void ResetDDSRates() noexcept;
 
 }  // namespace plexa::reference

@@ -1,16 +1,17 @@
 #include "reference/uObUnits.h"
 
 #include "data/VisRegistry.h"
+#include "platform/ModuleState.h"
 #include "reference/uSystemString.h"
 
 namespace plexa::reference {
 namespace {
 
-// Registers the variable when the library is loaded, before any export runs.
-// ReadObUnits lives in this file, so whatever initialises the library links
-// this registrar in with it.
+// Registers the variable when the library is loaded, before any export runs,
+// and again whenever the module state starts afresh. ReadObUnits lives in
+// this file, so whatever initialises the library links this registrar in.
 const struct TObUnitWorkRegistrar {
-    TObUnitWorkRegistrar() { RegisterObUnitWork(); }
+    TObUnitWorkRegistrar() { ModuleState::Instance().AddLoadStep(&RegisterObUnitWork); }
 } kRegistrar;
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "reference/uRegInfo.h"
+#include "platform/ModuleState.h"
 
 #include <cstdint>
 
@@ -90,8 +91,7 @@ void ReadRegStrings(TRegInfo& info) {
 }  // namespace
 
 TRegInfo& RegInfo() {
-    static TRegInfo info;
-    return info;
+    return ModuleSlot<TRegInfo>();
 }
 
 void ReadRegInfo() {

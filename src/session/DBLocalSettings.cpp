@@ -1,4 +1,5 @@
 #include "session/DBLocalSettings.h"
+#include "platform/ModuleState.h"
 
 #include "data/ConnectionFactory.h"
 
@@ -6,8 +7,7 @@ namespace plexa::session {
 namespace {
 
 TPrintSettings& printSettings() {
-    static TPrintSettings settings;
-    return settings;
+    return ModuleSlot<TPrintSettings>();
 }
 
 }  // namespace
@@ -34,6 +34,5 @@ void DBLocalSettings::ReadPrintSettings() {
 }
 
 const TPrintSettings& DBLocalSettings::PrintSettings() { return printSettings(); }
-void DBLocalSettings::ResetPrintSettings() { printSettings() = TPrintSettings{}; }
 
 }  // namespace plexa::session

@@ -22,8 +22,6 @@ struct DBLocalSettings {
     // Reads setting 1004 of user 0 into the print settings of the library.
     static void ReadPrintSettings();
     static const TPrintSettings& PrintSettings();
-    // Back to the defaults (tests and a fresh library).
-    static void ResetPrintSettings();
 };
 
 }  // namespace plexa::session

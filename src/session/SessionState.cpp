@@ -1,15 +1,14 @@
 #include "session/SessionState.h"
+#include "platform/ModuleState.h"
 
 namespace plexa {
 
 TSessionState& Session() {
-    static TSessionState state;
-    return state;
+    return ModuleSlot<TSessionState>();
 }
 
 TInstallationSettings& InstallationSettings() {
-    static TInstallationSettings settings;
-    return settings;
+    return ModuleSlot<TInstallationSettings>();
 }
 
 }  // namespace plexa

@@ -1,4 +1,5 @@
 #include "taxorders/uTaxOrders.h"
+#include "platform/ModuleState.h"
 
 #include <cmath>
 
@@ -13,8 +14,7 @@ namespace {
 constexpr int16_t kAddOnRateId = 4004;
 
 TTaxOrderSettings& ProcessSettings() noexcept {
-    static TTaxOrderSettings settings;
-    return settings;
+    return ModuleSlot<TTaxOrderSettings>();
 }
 
 char FirstChar(const std::string& text) { return text.empty() ? '\0' : text.front(); }
@@ -36,8 +36,6 @@ void ReadAddOnRate() {
     }
     ProcessSettings().addOnRate = rate;
 }
-
-void ResetTaxOrderSettings() noexcept { ProcessSettings() = TTaxOrderSettings{}; }
 
 void TTaxOrder::LoadFromDataSet(const data::TDataSet& row) {
     OrderID = row.fieldByName("TO_ID").asInteger();

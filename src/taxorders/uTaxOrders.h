@@ -35,8 +35,6 @@ void SetVATOnInterest(bool on) noexcept;
 // stored text that is not such a number (also a missing row) gives 0 and is
 // replaced by the text "0".
 void ReadAddOnRate();
-// Both settings back to their defaults (a fresh state for tests).
-void ResetTaxOrderSettings() noexcept;
 
 class TTaxOrder {
 public:

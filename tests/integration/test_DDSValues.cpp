@@ -1,5 +1,6 @@
 // The VAT groups and the legal interest rates loaded from a real database.
 #include <gtest/gtest.h>
+#include "platform/ModuleState.h"
 
 #include <optional>
 #include <string>
@@ -27,12 +28,9 @@ protected:
         data::OpenLibraryConnection("", 3050, path_, "", "SYSDBA");
         exec("delete from system_strings");
         exec("delete from LIXVPERCENT");
-        reference::ResetDDSRates();
-        ResetLihPercentArr();
     }
     void TearDown() override {
-        reference::ResetDDSRates();
-        ResetLihPercentArr();
+        plexa::ModuleState::Instance().Reset();
         data::SetDataManager(nullptr);
     }
 
@@ -74,7 +72,7 @@ TEST_F(DDSAndLihPercentLoading, InitDDSReadsEachGroupsRate) {
     };
     for (const DDSCase& c : cases) {
         exec("delete from system_strings");
-        reference::ResetDDSRates();
+        plexa::ModuleSlot<reference::TDDSRates>() = {};
         for (const auto& [id, text] : c.rows) storeRate(id, text);
         reference::InitDDS();
         EXPECT_EQ(reference::DDSRates(), c.expected) << c.name;
@@ -138,7 +136,7 @@ TEST(LihPercentLoadingFailure, ClearDuplicateLPReportsTheDatabasesMessage) {
     }
     EXPECT_FALSE(data::DataManager().database().inTransaction()) << "rolled back";
     EXPECT_EQ(LihPercentArr().Count(), 1) << "a failed load leaves the table as it was";
-    ResetLihPercentArr();
+    plexa::ModuleState::Instance().Reset();
     data::SetDataManager(nullptr);
 }
 

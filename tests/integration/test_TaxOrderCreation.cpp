@@ -2,6 +2,7 @@
 // messages, the values written into TaxOrders, the date, text and price
 // rules, the transaction, the notifications, and the catalogue prices.
 #include <gtest/gtest.h>
+#include "platform/ModuleState.h"
 
 #include <cmath>
 #include <optional>
@@ -73,9 +74,7 @@ protected:
     void TearDown() override {
         dates::setClockShift(0);
         Session().currentUserId = 0;
-        reference::ResetDDSRates();
-        ResetLihPercentArr();
-        ResetTaxOrderSettings();
+        plexa::ModuleState::Instance().Reset();
         data::SetDataManager(nullptr);
     }
 

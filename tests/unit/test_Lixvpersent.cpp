@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "platform/ModuleState.h"
 
 #include <cmath>
 #include <string>
@@ -69,7 +70,7 @@ std::vector<TLihPercentRow> SampleRows() {
 class LihPercentTable : public ::testing::Test {
 protected:
     void SetUp() override { plexa::FillLihPercentFromRows(SampleRows()); }
-    void TearDown() override { plexa::ResetLihPercentArr(); }
+    void TearDown() override { plexa::ModuleState::Instance().Reset(); }
 };
 
 TEST_F(LihPercentTable, PeriodsCoverTheDaysWithoutGapAndTheLastEndsADayAfterItsStart) {
@@ -110,7 +111,7 @@ TEST(LihPercentLoad, OrdersRowsDropsTimesAndKeepsOneRowPerStartDay) {
 
 TEST(LihPercentLoad, ResetEmptiesTheProcessTable) {
     plexa::FillLihPercentFromRows(SampleRows());
-    plexa::ResetLihPercentArr();
+    plexa::ModuleState::Instance().Reset();
     EXPECT_TRUE(plexa::LihPercentArr().Empty());
 }
 
@@ -234,7 +235,7 @@ TEST_F(LihPercentTable, CalcLihvaAmountsAndBreakdownTexts) {
 class EmptyLihPercentTable : public ::testing::Test {
 protected:
     void SetUp() override { plexa::FillLihPercentFromRows({}); }
-    void TearDown() override { plexa::ResetLihPercentArr(); }
+    void TearDown() override { plexa::ModuleState::Instance().Reset(); }
 };
 
 TEST_F(EmptyLihPercentTable, LoadsAndRefusesOnlyWhatNeedsARatePeriod) {

@@ -1,6 +1,7 @@
 // TTaxOrder: loading from a row of the payment query and the derived
 // amounts (discount, VAT, interest) against the workstation's today.
 #include <gtest/gtest.h>
+#include "platform/ModuleState.h"
 
 #include <string>
 #include <utility>
@@ -35,9 +36,7 @@ protected:
     }
     void TearDown() override {
         dates::setClockShift(0);
-        ResetLihPercentArr();
-        ResetTaxOrderSettings();
-        reference::ResetDDSRates();
+        plexa::ModuleState::Instance().Reset();
     }
 
     static TTaxOrder Order(char kind, TDateTime due, double price, double discountPercent, double vatRate) {
@@ -134,7 +133,7 @@ TEST_F(TaxOrderFixture, RecalculatingStartsFromZero) {
 }
 
 TEST_F(TaxOrderFixture, AnOverdueOrderWithoutRatePeriodsIsRefused) {
-    ResetLihPercentArr();
+    plexa::ModuleState::Instance().Reset();
     SetToday(D(10, 7, 2024));
     TTaxOrder order = Order(kInterestFromDate, D(30, 6, 2024), 1000, 0, 0);
     EXPECT_THROW(order.Recalculate(), ELihPercentException);
@@ -243,13 +242,13 @@ TEST_F(TaxOrderFixture, TheTaxsOwnNoVATReasonWinsAndOnlyTMeansTheVATLedger) {
 }
 
 TEST(DDSRates, RowsGiveTheirRatesAndGroupZeroNeverHasOne) {
-    reference::ResetDDSRates();
+    plexa::ModuleState::Instance().Reset();
     reference::FillDDSFromRows({{1200, "20"}, {1201, "20"}, {1202, "9,5"}, {1203, "x"}, {1204, ""}, {1199, "7"}});
     EXPECT_EQ(reference::DDSRates(), (reference::TDDSRates{0, 20, 9.5, 20, 20, 0}));
     EXPECT_EQ(reference::DDSRate(1202), 9.5);
     EXPECT_THROW(reference::DDSRate(1199), Exception);
     EXPECT_THROW(reference::DDSRate(1206), Exception);
-    reference::ResetDDSRates();
+    plexa::ModuleState::Instance().Reset();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "data/VisRegistry.h"
 #include "platform/Cp1251.h"
+#include "platform/ModuleState.h"
 
 using namespace plexa;
 using namespace plexa::data;
@@ -13,11 +14,12 @@ namespace {
 
 class VisRegistryTest : public ::testing::Test {
 protected:
+    // The library registers 12002 "ObUnitWork" itself when it is loaded
+    // (and after every reset); the fixture makes sure it is there.
     void SetUp() override {
-        ResetRegistry();
-        Registry().registerVariable(12002, "ObUnitWork", TVariant(false), vkBoolean);
+        if (!Registry().findVariable(12002))
+            Registry().registerVariable(12002, "ObUnitWork", TVariant(false), vkBoolean);
     }
-    void TearDown() override { ResetRegistry(); }
 };
 
 std::string messageOf(const std::function<void()>& action) {
@@ -29,10 +31,14 @@ std::string messageOf(const std::function<void()>& action) {
     return "<nothing raised>";
 }
 
-TEST_F(VisRegistryTest, OneInstancePerProcessUntilReset) {
+TEST_F(VisRegistryTest, OneInstancePerProcessUntilResetWhichKeepsOnlyTheLoadTimeVariables) {
     EXPECT_EQ(&Registry(), &Registry());
-    ResetRegistry();
-    EXPECT_EQ(Registry().findVariable(12002), nullptr);
+    Registry().registerVariable(777, "Scratch", TVariant(int16_t(1)), vkSmallInt);
+    Registry().setBoolean(12002, true);
+    plexa::ModuleState::Instance().Reset();
+    EXPECT_EQ(Registry().findVariable(777), nullptr);
+    ASSERT_NE(Registry().findVariable(12002), nullptr);
+    EXPECT_FALSE(Registry().booleanValue("ObUnitWork"));
 }
 
 TEST_F(VisRegistryTest, VariablesAreFoundByIdentifierAndByNameIgnoringCase) {
