@@ -17,17 +17,21 @@ host application over a Firebird database: payers, tax orders, interest,
 payments and their documents. The package holds the library with its header,
 CMake package and pkg-config file, the login library libVisLGAPI.so, the
 reference host plexa-desk and the database scripts plexa-desk init-db uses.")
-# The client libraries the library is linked with; dpkg-shlibdeps adds the C
-# and C++ runtime with their versions when it is there.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, libpq5")
+# The client libraries the library is linked with, and the C and C++
+# runtime: dpkg-shlibdeps works them out with their versions when it is
+# there; otherwise they are named here.
 find_program(PLEXA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PLEXA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, libpq5, libc6, libstdc++6, libgcc-s1")
 endif()
 # plexa-desk init-db runs the scripts with isql-fb; an embedded database
 # needs the engine. A desk that works on a server needs neither.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils, firebird3.0-server-core")
-# The shared library is registered with ldconfig when it comes and goes.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# ldconfig runs when the package comes and goes. (The login library is
+# loaded by its file name, so there is no shlibs file to offer.)
+file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
 
 include(CPack)
