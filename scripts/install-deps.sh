@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when it is missing (Debian 12).
+# The runtime dependencies of the Debian package are among them, so that the
+# package test installs it with apt-get without downloading anything.
 set -euo pipefail
 packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev
           firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
-          libpq-dev postgresql postgresql-client iproute2)
+          libpq-dev libpq5 postgresql postgresql-client iproute2 dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

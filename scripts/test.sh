@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, starts the servers the tests use on loopback
-# (Firebird, PostgreSQL), builds, and runs every test.
+# (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
+# package, installs it, runs plexa-desk demo from it and removes it again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -12,3 +13,4 @@ bash "$root/scripts/start-postgres.sh" >/dev/null
 bash "$root/scripts/build.sh"
 build="${PLEXA_BUILD_DIR:-$root/build}"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
+bash "$root/scripts/test-deb.sh" "$build"

@@ -8,16 +8,19 @@
 #include <fstream>
 #include <vector>
 
+#include "DeskCommand.h"
 #include "DeskSession.h"
+#include "InstallLayout.h"
 #include "OrderCommand.h"
 #include "PayerCommand.h"
 
 namespace desk {
 namespace {
 
+// $PLEXA_SCHEMA_DIR, else the scripts of the program's own tree.
 std::string schemaFolder() {
     const char* configured = std::getenv("PLEXA_SCHEMA_DIR");
-    return configured && *configured ? configured : PLEXA_SCHEMA_DIR;
+    return configured && *configured ? configured : SchemaFolderOfTree();
 }
 
 std::string environmentOr(const char* name, const char* fallback) {
@@ -111,7 +114,23 @@ int InitDb(const std::string& path, bool sample) {
     return 0;
 }
 
+int InitDbCommand(const std::vector<std::string>& args) {
+    std::string path;
+    bool sample = false;
+    for (const std::string& word : args) {
+        if (word == "--sample") sample = true;
+        else if (word.rfind("--", 0) == 0) return UsageError("init-db", "unknown option " + word);
+        else if (path.empty()) path = word;
+        else return UsageError("init-db", "unexpected argument " + word);
+    }
+    if (path.empty()) return UsageError("init-db", "the PATH of the new database is missing");
+    return InitDb(path, sample);
+}
+
 int DemoCommand(const std::vector<std::string>& args) {
+    for (const std::string& word : args)
+        if (word.rfind("--", 0) == 0) return UsageError("demo", "unknown option " + word);
+    if (args.size() > 1) return UsageError("demo", "unexpected argument " + args[1]);
     const std::string path = args.empty() ? "/tmp/plexa-demo/desk-" + std::to_string(getpid()) + ".fdb" : args[0];
     std::error_code ec;
     std::filesystem::remove(path, ec);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+
+#include "DeskCommand.h"
 
 #include "platform/Cp1251.h"
 
@@ -13,6 +16,12 @@ std::string trimmed(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return {};
     return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+bool isInteger(const std::string& text) {
+    char* end = nullptr;
+    std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0';
 }
 
 bool apply(SessionOptions& options, const std::string& name, const std::string& value) {
@@ -27,38 +36,56 @@ bool apply(SessionOptions& options, const std::string& name, const std::string& 
     return true;
 }
 
-void readConfig(const std::string& path, SessionOptions& options) {
+bool isSessionOption(const std::string& name) {
+    SessionOptions probe;
+    return apply(probe, name, "0");
+}
+
+bool readConfig(const std::string& path, SessionOptions& options) {
     std::ifstream in(path);
+    if (!in) return false;
     for (std::string line; std::getline(in, line);) {
         line = trimmed(line);
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
         if (eq != std::string::npos) apply(options, trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
     }
+    return true;
 }
 
 }  // namespace
 
 bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options, std::string& error) {
+    // The settings files first, so that the command line wins wherever
+    // --config stands.
     if (const char* config = std::getenv("PLEXA_DESK_CONFIG"); config && *config) readConfig(config, options);
+    std::vector<std::pair<std::string, std::string>> given;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        const bool named = word.rfind("--", 0) == 0;
-        const std::string name = named ? word.substr(2) : std::string();
-        SessionOptions probe;
-        if (named && (name == "config" || apply(probe, name, "0"))) {
-            if (i + 1 >= args.size()) {
-                error = "the option " + word + " needs a value";
-                return false;
-            }
-            const std::string& value = args[++i];
-            if (name == "config") readConfig(value, options);
-            else apply(options, name, value);
+        const std::string name = word.rfind("--", 0) == 0 ? word.substr(2) : std::string();
+        if (name != "config" && !isSessionOption(name)) {
+            rest.push_back(word);
             continue;
         }
-        rest.push_back(word);
+        if (i + 1 >= args.size()) {
+            error = "the option " + word + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (name == "config") {
+            if (!readConfig(value, options)) {
+                error = "cannot read the settings file " + value;
+                return false;
+            }
+        } else if (name == "user" && !isInteger(value)) {
+            error = "--user needs a user id, not " + value;
+            return false;
+        } else {
+            given.emplace_back(name, value);
+        }
     }
+    for (const auto& [name, value] : given) apply(options, name, value);
     args = rest;
     return true;
 }
@@ -66,8 +93,12 @@ bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options,
 bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,
                      std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) {
-            error = "expected --name value, found " + args[i];
+        if (args[i].rfind("--", 0) != 0) {
+            error = "unexpected argument " + args[i];
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = "the option " + args[i] + " needs a value";
             return false;
         }
         values[args[i].substr(2)] = args[i + 1];
@@ -101,22 +132,18 @@ bool OpenSession(Library& lib, const SessionOptions& options) {
     return true;
 }
 
-int RunAddCommand(const std::vector<std::string>& arguments, const char* usage, const char* what,
+int RunAddCommand(const std::vector<std::string>& arguments, const char* command, const char* what,
                   const std::function<bool(const NamedValues&, std::string&)>& parse,
                   const std::function<void(Library&)>& work) {
-    if (arguments.empty() || arguments[0] != "add") {
-        std::fprintf(stderr, "usage: %s\n", usage);
-        return 2;
-    }
+    if (arguments.empty() || arguments[0] != "add")
+        return UsageError(command, arguments.empty() ? std::string("the action add is missing") : "unknown action " + arguments[0]);
     std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     SessionOptions session;
     NamedValues values;
     std::string error;
     if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error) ||
-        !parse(values, error)) {
-        std::fprintf(stderr, "plexa-desk: %s\n", error.c_str());
-        return 2;
-    }
+        !parse(values, error))
+        return UsageError(command, error);
     Library lib;
     if (!OpenSession(lib, session)) return 1;
     try {

@@ -21,11 +21,13 @@ struct SessionOptions {
 };
 
 // Takes the session options out of the arguments ("--name value"), first
-// filling them from --config FILE or $PLEXA_DESK_CONFIG; leaves the other
-// arguments. Returns false with a message for an option without its value.
+// filling them from $PLEXA_DESK_CONFIG and --config FILE (the command line
+// wins); leaves the other arguments. Returns false with a message for an
+// option without its value, a user id that is no integer and a settings file
+// that cannot be read.
 bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options, std::string& error);
-// "--name value" pairs of the remaining arguments; a word without "--" is
-// an error.
+// "--name value" pairs of the remaining arguments; a word without "--" and
+// a name without its value are errors.
 bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,
                      std::string& error);
 
@@ -35,9 +37,9 @@ bool OpenSession(Library& lib, const SessionOptions& options);
 
 // An "add" subcommand: checks the word "add", takes the session options and
 // the --name value pairs, lets parse read the values, opens the session and
-// runs the work. Returns the exit code: 2 for a usage error, 1 for a failure.
+// runs the work. A usage error is reported with the usage of command. Returns the exit code: 2 for a usage error, 1 for a failure.
 using NamedValues = std::map<std::string, std::string>;
-int RunAddCommand(const std::vector<std::string>& arguments, const char* usage, const char* what,
+int RunAddCommand(const std::vector<std::string>& arguments, const char* command, const char* what,
                   const std::function<bool(const NamedValues&, std::string&)>& parse,
                   const std::function<void(Library&)>& work);
 

@@ -5,26 +5,29 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "InstallLayout.h"
 #include "plexanoui.h"
 
 namespace desk {
 
 class Library {
 public:
-    // $PLEXA_LIBRARY, then beside the program, then the freshly built one,
-    // then the system's search path.
+    // $PLEXA_LIBRARY, then beside the program, then the one of the
+    // program's own tree (the freshly built one, or the installed one), then
+    // the system's search path.
     Library() {
         const char* configured = std::getenv("PLEXA_LIBRARY");
-        const std::string beside = executableFolder() + "/libplexanoui.so";
-        for (const std::string& candidate :
-             {configured ? std::string(configured) : std::string(), beside, std::string(PLEXA_BUILT_LIBRARY),
-              std::string("libplexanoui.so")}) {
+        const std::string beside = (ProgramFolder() / "libplexanoui.so").string();
+        for (const std::string& candidate : {configured ? std::string(configured) : std::string(), beside,
+                                             LibraryOfTree(), std::string("libplexanoui.so")}) {
             if (candidate.empty()) continue;
             handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (handle_) break;
+            if (handle_) {
+                path_ = candidate;
+                break;
+            }
         }
         if (!handle_) {
             std::fprintf(stderr, "plexa-desk: cannot load libplexanoui.so: %s\n", dlerror());
@@ -54,13 +57,12 @@ public:
         return text.c_str();
     }
 
-    static std::string executableFolder() {
-        std::error_code ec;
-        return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-    }
+    // The file the library was loaded from, as it was asked for.
+    const std::string& path() const { return path_; }
 
 private:
     void* handle_ = nullptr;
+    std::string path_;
 };
 
 }  // namespace desk

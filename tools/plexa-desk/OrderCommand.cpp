@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "DeskCommand.h"
 #include "DeskSession.h"
 
 namespace desk {
@@ -47,7 +48,7 @@ bool orderFromValues(const std::map<std::string, std::string>& values, OrderFiel
         else if (name == "text") order.text = value;
         else if (name == "ext-number") order.extNumber = value;
         else {
-            error = "unknown order field --" + name;
+            error = "unknown option --" + name;
             return false;
         }
         if (!ok) {
@@ -87,10 +88,7 @@ CreatedOrder CreateOrder(Library& lib, const OrderFields& o) {
 int OrderCommand(const std::vector<std::string>& arguments) {
     OrderFields order;
     return RunAddCommand(
-        arguments,
-        "plexa-desk order add --payer ID --tax ID [--price X] [--text T] [--ext-number N] "
-        "[--to-date dd.mm.yyyy] [--year Y] [--quantity Q] [--single-price P] [--doc-id N] [--group N] "
-        "[--price-type N] SESSION-OPTIONS",
+        arguments, "order",
         "creating the tax order",
         [&](const NamedValues& values, std::string& error) { return orderFromValues(values, order, error); },
         [&](Library& lib) {
@@ -104,10 +102,11 @@ int PricesCommand(const std::vector<std::string>& arguments) {
     SessionOptions session;
     std::string error;
     int taxId = 0;
-    if (!TakeSessionOptions(args, session, error) || args.size() != 1 || !integer(args[0], taxId)) {
-        std::fprintf(stderr, "%s\nusage: plexa-desk prices TAX_ID SESSION-OPTIONS\n", error.c_str());
-        return 2;
-    }
+    if (!TakeSessionOptions(args, session, error)) return UsageError("prices", error);
+    for (const std::string& word : args)
+        if (word.rfind("--", 0) == 0) return UsageError("prices", "unknown option " + word);
+    if (args.size() != 1) return UsageError("prices", args.empty() ? "the TAX_ID is missing" : "unexpected argument " + args[1]);
+    if (!integer(args[0], taxId)) return UsageError("prices", "the tax id " + args[0] + " is not an integer");
     Library lib;
     try {
         lib.fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, session.dbUser.c_str(), session.dbPassword.c_str(),

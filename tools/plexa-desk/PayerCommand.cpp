@@ -28,7 +28,7 @@ bool PayerFromValues(const std::map<std::string, std::string>& values, PayerFiel
     for (const auto& [name, value] : values) {
         const auto field = fields.find(name);
         if (field == fields.end()) {
-            error = "unknown payer field --" + name;
+            error = "unknown option --" + name;
             return false;
         }
         payer.*(field->second) = value;
@@ -43,9 +43,7 @@ bool PayerFromValues(const std::map<std::string, std::string>& values, PayerFiel
 int PayerCommand(const std::vector<std::string>& arguments) {
     PayerFields payer;
     return RunAddCommand(
-        arguments,
-        "plexa-desk payer add --name NAME [--egn ..] [--vat ..] [--place ..] [--address ..] [--phone ..] "
-        "[--fax ..] [--email ..] [--postcode ..] [--comment ..] [--representative ..] SESSION-OPTIONS",
+        arguments, "payer",
         "registering the payer",
         [&](const NamedValues& values, std::string& error) { return PayerFromValues(values, payer, error); },
         [&](Library& lib) { std::printf("Payer %d: %s\n", RegisterPayer(lib, payer), payer.name.c_str()); });

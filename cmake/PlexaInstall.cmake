@@ -1,0 +1,50 @@
+# What `cmake --install` puts where: the library with its soname and the login
+# library beside it (the library looks for it in its own folder), the header,
+# plexa-desk, the database scripts, the documentation with an example of the
+# installation's settings file, a CMake package and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+set_target_properties(plexanoui PROPERTIES
+  VERSION ${PLEXA_FILE_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+target_include_directories(plexanoui INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+set(PLEXA_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/PlexaNoUI")
+
+install(TARGETS plexanoui EXPORT PlexaNoUITargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET VisLGAPI)
+  install(TARGETS VisLGAPI LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(TARGETS plexa-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/plexanoui.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/db/firebird ${PROJECT_SOURCE_DIR}/db/postgres
+  DESTINATION ${PLEXA_INSTALL_DBDIR} USE_SOURCE_PERMISSIONS)
+
+file(GLOB PLEXA_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PLEXA_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/etc/plexanoui.conf.example
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples RENAME plexanoui.conf)
+
+# find_package(PlexaNoUI CONFIG): the imported target PlexaNoUI::plexanoui.
+install(EXPORT PlexaNoUITargets NAMESPACE PlexaNoUI:: DESTINATION ${PLEXA_CMAKE_PACKAGE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/PlexaNoUIConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/PlexaNoUIConfig.cmake
+  INSTALL_DESTINATION ${PLEXA_CMAKE_PACKAGE_DIR})
+# The interface of the 15 exports changes only with the major version.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/PlexaNoUIConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/PlexaNoUIConfig.cmake ${PROJECT_BINARY_DIR}/PlexaNoUIConfigVersion.cmake
+  DESTINATION ${PLEXA_CMAKE_PACKAGE_DIR})
+
+# pkg-config: the prefix is found from the file's own folder, so that the
+# installation may be moved (a staging prefix, a package's root).
+set(PLEXA_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(RELATIVE_PATH PLEXA_PKGCONFIG_TO_PREFIX
+  "${CMAKE_INSTALL_PREFIX}/${PLEXA_PKGCONFIG_DIR}" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" PLEXA_PKGCONFIG_TO_PREFIX "${PLEXA_PKGCONFIG_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/plexanoui.pc.in ${PROJECT_BINARY_DIR}/plexanoui.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/plexanoui.pc DESTINATION ${PLEXA_PKGCONFIG_DIR})

@@ -1,0 +1,132 @@
+#include "DeskCommand.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "DemoCommand.h"
+#include "Library.h"
+#include "OrderCommand.h"
+#include "PayerCommand.h"
+
+namespace desk {
+namespace {
+
+int VersionCommand(const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError("version", "unexpected argument " + args[0]);
+    Library lib;
+    std::printf("PlexaNoUI interface version %s (%s)\n", lib.version().c_str(), lib.path().c_str());
+    return 0;
+}
+
+const std::vector<OptionHelp>& SessionOptions() {
+    static const std::vector<OptionHelp> options = {
+        {"--db PATH", "an embedded database file"},
+        {"--connection host[/port]:path", "a database on a Firebird server"},
+        {"--db-user U", "the database user (empty: the installation's default login)"},
+        {"--db-password P", "its password (empty: the installation's default login)"},
+        {"--users-file FILE", "who may log in: the login library's file of users"},
+        {"--user ID", "the operator's user id"},
+        {"--operator NAME", "the operator's name"},
+        {"--config FILE", "name=value lines with these settings (also $PLEXA_DESK_CONFIG); the command line wins"},
+    };
+    return options;
+}
+
+std::size_t optionWidth(const std::vector<OptionHelp>& options) {
+    std::size_t width = 0;
+    for (const OptionHelp& option : options) width = std::max(width, std::string(option.option).size());
+    return width;
+}
+
+void printOptions(std::FILE* out, const char* heading, const std::vector<OptionHelp>& options) {
+    std::fprintf(out, "\n%s:\n", heading);
+    const int width = static_cast<int>(optionWidth(options));
+    for (const OptionHelp& option : options) std::fprintf(out, "  %-*s  %s\n", width, option.option, option.meaning);
+}
+
+}  // namespace
+
+const std::vector<DeskCommand>& Commands() {
+    static const std::vector<DeskCommand> commands = {
+        {"init-db", "init-db PATH [--sample]", "create a fresh embedded database",
+         {{"PATH", "the new database file; it must not exist yet"},
+          {"--sample", "add the sample installation (a municipality, users, a tax catalogue, ...)"}},
+         false, InitDbCommand},
+        {"version", "version", "the library's interface version and the file it was loaded from", {}, false,
+         VersionCommand},
+        {"payer", "payer add --name NAME [OPTION]... SESSION", "register a person or a firm",
+         {{"--name NAME", "the payer's name (required)"},
+          {"--egn N", "the person's EGN or the firm's BULSTAT"},
+          {"--vat N", "the VAT number"},
+          {"--place P", "the place"},
+          {"--address A", "the address"},
+          {"--phone T", "the phone number"},
+          {"--fax F", "the fax number"},
+          {"--email E", "the e-mail address"},
+          {"--postcode C", "the postcode"},
+          {"--comment C", "a comment"},
+          {"--representative R", "the firm's representative"}},
+         true, PayerCommand},
+        {"order", "order add --payer ID --tax ID [OPTION]... SESSION", "create a tax order for a payer",
+         {{"--payer ID", "the payer (required)"},
+          {"--tax ID", "the tax of the catalogue (required)"},
+          {"--price X", "the amount; 0 or absent: the catalogue's price"},
+          {"--text T", "the order's text"},
+          {"--ext-number N", "the external number of the document the order is for"},
+          {"--year Y", "the year of a yearly tax"},
+          {"--to-date dd.mm.yyyy", "the day the amount is due since (for interest)"},
+          {"--quantity Q", "the quantity of a tax by measure"},
+          {"--single-price P", "the price of one unit of a tax by measure"},
+          {"--doc-id N", "the host's document id, kept with the order"},
+          {"--group N", "the host's group of orders, kept with the order"},
+          {"--price-type N", "the kind of price, kept with the order"}},
+         true, OrderCommand},
+        {"prices", "prices TAX_ID SESSION", "the catalogue prices of a tax",
+         {{"TAX_ID", "the tax of the catalogue"}}, true, PricesCommand},
+        {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
+         {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
+         DemoCommand},
+    };
+    return commands;
+}
+
+const DeskCommand* FindCommand(const std::string& name) {
+    for (const DeskCommand& command : Commands())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: plexa-desk COMMAND [ARGUMENT]...\n\nCommands:\n");
+    std::size_t width = 0;
+    for (const DeskCommand& command : Commands()) width = std::max(width, std::string(command.synopsis).size());
+    for (const DeskCommand& command : Commands())
+        std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), command.synopsis, command.summary);
+    printOptions(out, "SESSION options", SessionOptions());
+    std::fprintf(out,
+                 "\nTexts are read and printed in UTF-8.\n"
+                 "Run 'plexa-desk COMMAND --help' for the options of a command.\n");
+}
+
+void PrintCommandHelp(const DeskCommand& command, std::FILE* out) {
+    std::string summary = command.summary;
+    if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+    std::fprintf(out, "usage: plexa-desk %s\n%s.\n", command.synopsis, summary.c_str());
+    if (!command.options.empty()) printOptions(out, "Arguments and options", command.options);
+    if (command.takesSession) printOptions(out, "SESSION options", SessionOptions());
+}
+
+int UsageError(const std::string& name, const std::string& message) {
+    std::fprintf(stderr, "plexa-desk: %s\n", message.c_str());
+    if (const DeskCommand* command = FindCommand(name)) {
+        std::fprintf(stderr, "usage: plexa-desk %s\n", command->synopsis);
+        std::fprintf(stderr, "Run 'plexa-desk %s --help' for its options.\n", command->name);
+    } else {
+        PrintUsage(stderr);
+    }
+    return 2;
+}
+
+}  // namespace desk
