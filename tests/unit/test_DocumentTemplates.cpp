@@ -8,6 +8,7 @@
 #include "data/DataSet.h"
 #include "platform/Cp1251.h"
 #include "rendering/CashTemplates.h"
+#include "rendering/InvoiceTemplates.h"
 #include "rendering/TextLayout.h"
 
 namespace {
@@ -33,10 +34,12 @@ TDataSet Rows(std::vector<std::string> fields, std::vector<std::vector<TVariant>
 // Every element of every template lies inside the 80 columns and inside its
 // band's designed lines, and its name is unique in its template: the fill
 // step finds elements by name.
-TEST(CashTemplates, EveryElementFitsItsBandAndHasItsOwnName) {
+TEST(DocumentTemplates, EveryElementFitsItsBandAndHasItsOwnName) {
     const std::vector<std::function<TTextTemplate()>> makers = {
         KasowOrderTemplate, DetailInfoOldTemplate, DetailInfoNewTemplate, OrderFooterTemplate,
-        AccAppTemplate,     AppAboutTemplate,      RazhodenOrderTemplate, RazhodenFooterTemplate};
+        AccAppTemplate,     AppAboutTemplate,      RazhodenOrderTemplate, RazhodenFooterTemplate,
+        InvoiceTemplate,    InvoiceFooterTemplate, BankAccTemplate,       BankIBANTemplate,
+        InvVoucherTemplate};
     for (const auto& make : makers) {
         const TTextTemplate t = make();
         std::set<std::string> names;
@@ -52,7 +55,7 @@ TEST(CashTemplates, EveryElementFitsItsBandAndHasItsOwnName) {
     }
 }
 
-TEST(CashTemplates, TheHeadOfACashReceiptOrderReadsLikeTheDocument) {
+TEST(DocumentTemplates, TheHeadOfACashReceiptOrderReadsLikeTheDocument) {
     TTextTemplate head = KasowOrderTemplate();
     head.Element("zrlOrder").SetText(W("ПРИХОДЕН КАСОВ ОРДЕР"_w));
     head.Element("zrlPKONum").SetText(head.Element("zrlPKONum").Text() + "0000000012");
@@ -77,7 +80,7 @@ TEST(CashTemplates, TheHeadOfACashReceiptOrderReadsLikeTheDocument) {
     EXPECT_EQ(lines[9], "|" + Blanks(78) + "|");
 }
 
-TEST(CashTemplates, CurrentStyleLinesShowTheInterestWhereTheAmountIsZero) {
+TEST(DocumentTemplates, CurrentStyleLinesShowTheInterestWhereTheAmountIsZero) {
     TTextTemplate lines = DetailInfoNewTemplate();
     const TDataSet rows = Rows({"ID_No", "ID_TEXT", "ID_Measure", "ID_Quantity", "ID_SinglePrice", "ID_SUM",
                                 "ID_DDSPercent", "ID_Lihvi"},
@@ -100,7 +103,7 @@ TEST(CashTemplates, CurrentStyleLinesShowTheInterestWhereTheAmountIsZero) {
     EXPECT_EQ(TTextDocument{&lines}.Lines()[3].substr(54, 8), "   6.250");
 }
 
-TEST(CashTemplates, TheEarlierStyleLinesMoveWithoutTheInterestColumn) {
+TEST(DocumentTemplates, TheEarlierStyleLinesMoveWithoutTheInterestColumn) {
     TTextTemplate lines = DetailInfoOldTemplate();
     const TDataSet rows = Rows({"ID_No", "ID_TEXT", "ID_SUM", "ID_DDSPercent", "ID_Lihvi"},
                                {{TVariant(1), TVariant("Такса"_w), TVariant(12.5), TVariant(20), TVariant(0.0)}});
@@ -117,7 +120,7 @@ TEST(CashTemplates, TheEarlierStyleLinesMoveWithoutTheInterestColumn) {
     EXPECT_FALSE(lines.Element("zrl_IDLihva").Hidden());
 }
 
-TEST(CashTemplates, TheAccountsAppendixListsItsRowsAndTheTotal) {
+TEST(DocumentTemplates, TheAccountsAppendixListsItsRowsAndTheTotal) {
     TTextTemplate appendix = AccAppTemplate();
     const TDataSet accounts = Rows({"DP_ACCNO", "DP_PARTNO", "DP_CREDIT", "IN_PAYSUM"},
                                    {{TVariant("7311"), TVariant("44"), TVariant(12.5), TVariant(12.5)}});
@@ -138,6 +141,22 @@ TEST(CashTemplates, TheAccountsAppendixListsItsRowsAndTheTotal) {
         totalRun,
     };
     EXPECT_EQ(laid, expected);
+}
+
+TEST(DocumentTemplates, TheBankAppendixInIbanFormTakesTwoLinesPerBankAndClosesWithARun) {
+    TTextTemplate banks = BankIBANTemplate();
+    const TDataSet rows = Rows({"BI_BANK", "BAI_BIC", "BIN_PAYCODE", "BINSUM", "BAI_IBAN"},
+                               {{TVariant("ОББ"_w), TVariant("UBBSBGSF"), TVariant("44 21 00"), TVariant(12.5),
+                                 TVariant("BG80BNBG96611020345678")}});
+    banks.SetData(&rows);
+    const Lines expected = {
+        W("|Банка, IBAN"_w) + Blanks(33) + "BIC" + Blanks(7) + W("Вид плащане"_w) + Blanks(1) + W("Сума"_w) +
+            Blanks(8) + "|",
+        W("|ОББ"_w) + Blanks(41) + "UBBSBGSF" + Blanks(2) + "44 21 00" + Blanks(4) + Blanks(8) + "12.5|",
+        "|BG80BNBG96611020345678" + Blanks(56) + "|",
+        Dashes(80),
+    };
+    EXPECT_EQ(TTextDocument{&banks}.Lines(), expected);
 }
 
 }  // namespace
