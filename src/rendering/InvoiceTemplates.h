@@ -1,0 +1,22 @@
+#pragma once
+// The templates of the invoice documents as designed: the head and the
+// foot of the invoice, the bank appendices (account and IBAN form) and the
+// voucher to the invoice. The head adjustments that the print settings and
+// the document's style make are the fill step's: it moves, hides and
+// shortens by the element names of these tables.
+#include "rendering/TextLayout.h"
+
+namespace plexa::rendering {
+
+// zrInvoice: band ZRBand1 (22 lines, grows).
+TTextTemplate InvoiceTemplate();
+// zrInvoiceFooter: band zrInvoiceFooterHeader (15 lines, fixed).
+TTextTemplate InvoiceFooterTemplate();
+// zrBankAcc: header, one detail per bank row, a closing line of "-".
+TTextTemplate BankAccTemplate();
+// zrBankIBAN: the same in IBAN form, two lines per bank row.
+TTextTemplate BankIBANTemplate();
+// zrInvVoucher: the voucher to the invoice.
+TTextTemplate InvVoucherTemplate();
+
+}  // namespace plexa::rendering
