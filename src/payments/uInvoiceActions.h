@@ -8,11 +8,9 @@
 #include <string>
 
 #include "data/DataSet.h"
-#include "platform/Exceptions.h"
+#include "payments/uInvoiceGenerator.h"
 
 namespace plexa::payments {
-
-PLEXA_DECLARE_EXCEPTION(EInvoiceException, Exception);
 
 // The states of a document (IN_ANUL) and of its lines (ID_ANUL).
 inline constexpr const char* kActiveDocument = "A";

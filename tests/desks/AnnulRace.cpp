@@ -1,9 +1,9 @@
 // Two cash desks cancelling the same documents at the same moment. Each desk
 // is a process of its own that loads libplexanoui.so by name, as a host
 // does, and logs in on the database server; for every document both desks
-// are released together and call AnulInvoice. Exactly one of them must
-// succeed and the other must be told that the document is already
-// cancelled.
+// are released within milliseconds of each other and call AnulInvoice.
+// Exactly one of them must succeed and the other must be told that the
+// document is already cancelled.
 //
 //   plexa_annul_race LIBRARY CONNECTION USERS_FILE WORK_FOLDER ID...
 //

@@ -382,6 +382,12 @@ TEST_F(InvoiceAnnulmentTest, TheCopyStatementNamesEveryColumnButTheWorkedOutOnes
     Session().operatingDateInUse = true;
     EXPECT_EQ(payments::InvoiceActions::BuildCopyInsert("Invoices", row),
               "insert into Invoices (IN_ID, IN_PAYDATE, IN_COMMENT) values (:IN_ID, :IN_PAYDATE, :IN_COMMENT)");
+
+    // PostgreSQL's current time without a time zone.
+    data::SetDataManager(std::make_unique<data::TSimpleManager>(data::dtPostgre));
+    Session().operatingDateInUse = false;
+    EXPECT_EQ(payments::InvoiceActions::BuildCopyInsert("Invoices", row),
+              "insert into Invoices (IN_ID, IN_PAYDATE, IN_COMMENT) values (:IN_ID, LOCALTIMESTAMP, :IN_COMMENT)");
 }
 
 TEST_F(InvoiceAnnulmentTest, CancelDocumentRefusesADocumentThatIsNotActive) {
