@@ -9,6 +9,7 @@
 #include "api/uPlexaInitUnit.h"
 #include "session/SessionState.h"
 #include "payers/uPersonTasks.h"
+#include "payments/uInvoiceAnnulment.h"
 #include "taxorders/uTaxOrderCreation.h"
 
 using namespace plexa;
@@ -142,10 +143,11 @@ PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
     std::memcpy(ABuffer, gCurrentDocumentText.c_str(), gCurrentDocumentText.size() + 1);
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger, const char* AReason) {
+PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char* AReason) {
     SessionGuard();
     if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
-    RunWrapped(TWrapping::PassOwn, [] { operationNotBuilt("AnulInvoice"); });
+    const std::string reason = InputText(AReason);
+    RunWrapped(TWrapping::PassOwn, [&] { payments::InvoiceAnnulment::AnulInvoice(AInvoiceID, reason); });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger ATaxID, double* APrice, double* APrice2, double* APrice3,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AnnulCommand.h"
 #include "DemoCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
@@ -83,6 +84,10 @@ const std::vector<DeskCommand>& Commands() {
          true, OrderCommand},
         {"prices", "prices TAX_ID SESSION", "the catalogue prices of a tax",
          {{"TAX_ID", "the tax of the catalogue"}}, true, PricesCommand},
+        {"annul", "annul ID --reason TEXT SESSION", "cancel a payment document",
+         {{"ID", "the document to cancel (its IN_ID)"},
+          {"--reason TEXT", "why it is cancelled (required; may be empty)"}},
+         true, AnnulCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},
