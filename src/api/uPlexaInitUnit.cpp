@@ -20,6 +20,7 @@
 #include "reference/uSystemString.h"
 #include "reference/uUserManager.h"
 #include "taxorders/uTaxOrders.h"
+#include "takings/uIncomeConnection.h"
 
 #include "data/ConnectionFactory.h"
 #include "session/SessionState.h"
@@ -140,6 +141,7 @@ bool PlexaInitUnit::GlobalInit() {
     taxorders::ReadAddOnRate();
     session.computerId = reference::CommonDBTasks::RegisterWorkstation(session.currentUserId);
     reference::ReadObUnits();
+    takings::IncomeConnection::Initialise();
     session::OperatingDate::Compute();
     return true;
 }
