@@ -46,6 +46,9 @@ constexpr const char* kMarkPaymentSql =
     "update PayTaking set PT_PayStatus = :PT_PayStatus where PT_ID = :PT_ID and PT_NUM = :PT_NUM";
 constexpr const char* kRemoveLinksSql = "delete from TakingTaxOrder where TTO_TID = :TID";
 
+// The reversing amount; a zero stays a plain zero, not a negative one.
+double Negated(double amount) { return amount == 0 ? 0.0 : -amount; }
+
 std::string MessageOf(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->message();
     return e.what();
@@ -315,8 +318,8 @@ bool TTaking::DBAnulTakingPayment(int32_t takingID, int16_t paymentNum, int32_t 
         entry->paramByName("PT_PayDocNum").setValue(row.fieldByName("PT_PayDocNum").value());
         entry->paramByName("PT_ExpectedSum").setAsFloat(0);
         entry->paramByName("PT_ExpectedDDS").setAsFloat(0);
-        entry->paramByName("PT_PaySum").setAsFloat(-row.fieldByName("PT_PaySum").asFloat());
-        entry->paramByName("PT_PayDDS").setAsFloat(-row.fieldByName("PT_PayDDS").asFloat());
+        entry->paramByName("PT_PaySum").setAsFloat(Negated(row.fieldByName("PT_PaySum").asFloat()));
+        entry->paramByName("PT_PayDDS").setAsFloat(Negated(row.fieldByName("PT_PayDDS").asFloat()));
         entry->paramByName("PT_PayDDSPercent").setValue(row.fieldByName("PT_PayDDSPercent").value());
         entry->paramByName("PT_RealPaySum").setValue(row.fieldByName("PT_RealPaySum").value());
         entry->paramByName("PT_RealDDSSum").setValue(row.fieldByName("PT_RealDDSSum").value());
