@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class TaxIncomesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         path_ = test::CreateSchemaDatabase("takings", true);
+        // The temporary folder of the income procedure goes into the test's.
+        const char* tmp = std::getenv("TMPDIR");
+        savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
         setenv("TMPDIR", test::TestFolder().c_str(), 1);
         auto db = test::OpenDatabase(path_);
         for (const char* sql : {
@@ -53,6 +57,10 @@ protected:
                  "if (NEW.TTO_TID = 0) then exception E_TEST_REFUSED; end",
              })
             test::ExecuteDirect(*db, sql);
+    }
+    static void TearDownTestSuite() {
+        if (savedTmp_) setenv("TMPDIR", savedTmp_->c_str(), 1);
+        else unsetenv("TMPDIR");
     }
     void SetUp() override {
         data::OpenLibraryConnection("", 3050, path_, "", "SYSDBA");
@@ -135,8 +143,10 @@ protected:
     static int32_t takingOf(int32_t orderId) { return TTaking::DBGetTakingIDByTaxOrderID(orderId); }
 
     static std::string path_;
+    static std::optional<std::string> savedTmp_;
 };
 std::string TaxIncomesTest::path_;
+std::optional<std::string> TaxIncomesTest::savedTmp_;
 
 TEST(IncomeSwitch, LowestByteOfTheNumberDecides) {
     const std::pair<const char*, bool> cases[] = {{"1", true},   {"0", false},  {"256", false}, {"257", true},
