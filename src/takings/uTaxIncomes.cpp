@@ -143,6 +143,22 @@ void TraceQuietly(const std::string& what, const std::exception& failure) noexce
 
 }  // namespace
 
+TPostedPayment TaxIncomes::PostedPaymentOf(const taxorders::TInvoiceHeader& document,
+                                          const std::string& documentNumber) {
+    auto hasTaxLine = [&](int32_t orderID) {
+        for (const taxorders::TInvoiceDetail& line : document.Lines)
+            if (line.OrderID == orderID) return true;
+        return false;
+    };
+    TPostedPayment payment{document.InvoiceID, documentNumber, {}};
+    for (const taxorders::TInvoiceDetail& line : document.Lines) {
+        if (line.OrderID > 0) payment.PaidOrders.push_back({line.OrderID, line.LineNo});
+        else if (line.PaidOrderID > 0 && !hasTaxLine(line.PaidOrderID))
+            payment.PaidOrders.push_back({line.PaidOrderID, line.LineNo});
+    }
+    return payment;
+}
+
 void TaxIncomes::IncomeNewTaxOrder(int32_t perID, int32_t taxOrderID, double price, double vatRate,
                                    int32_t vatCode, const std::string& taxText, const std::string& orderText,
                                    dates::TDateTime dueDate, dates::TDateTime validDate) {

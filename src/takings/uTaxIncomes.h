@@ -9,6 +9,7 @@
 
 #include "data/DateUtils.h"
 #include "platform/Exceptions.h"
+#include "taxorders/uInvoiceHeader.h"
 
 namespace plexa::takings {
 
@@ -30,6 +31,14 @@ struct TPostedPayment {
 };
 
 struct TaxIncomes {
+    // What the posted document settles: every order it paid with the line
+    // that carries the order's amount. A tax line names its order; the line
+    // of an interest order (an order without a tax line of its own) is its
+    // interest line. The interest charged on top of a tax line is no part
+    // of the order's receivable and settles nothing.
+    static TPostedPayment PostedPaymentOf(const taxorders::TInvoiceHeader& document,
+                                          const std::string& documentNumber);
+
     // The order-created handler of the tax-order creation: creates the
     // order's taking and links it, inside the order's transaction; a
     // failure passes on and rolls the order back with the taking.

@@ -155,6 +155,28 @@ TEST(IncomeSwitch, LowestByteOfTheNumberDecides) {
     for (const auto& [text, on] : cases) EXPECT_EQ(IncomeConnection::SwitchOn(text), on) << '"' << text << '"';
 }
 
+TEST(PostedPayment, EveryPaidOrderSettlesByTheLineOfItsOwnAmount) {
+    taxorders::TInvoiceHeader document;
+    document.InvoiceID = 812;
+    auto line = [&](int32_t orderId, int32_t paidOrderId) {
+        taxorders::TInvoiceDetail detail;
+        detail.LineNo = static_cast<int32_t>(document.Lines.size()) + 1;
+        detail.OrderID = orderId;
+        detail.PaidOrderID = paidOrderId;
+        document.Lines.push_back(detail);
+    };
+    line(11, 11);  // an overdue tax order ...
+    line(0, 11);   // ... and the interest on it
+    line(0, 12);   // an interest order: its interest line is its amount
+    line(13, 13);
+    const TPostedPayment payment = TaxIncomes::PostedPaymentOf(document, "ПКO 9");
+    EXPECT_EQ(payment.DocumentID, 812);
+    EXPECT_EQ(payment.DocumentNumber, "ПКO 9");
+    std::vector<std::pair<int32_t, int32_t>> settled;
+    for (const TPaidOrder& order : payment.PaidOrders) settled.emplace_back(order.OrderID, order.LineNo);
+    EXPECT_EQ(settled, (std::vector<std::pair<int32_t, int32_t>>{{11, 1}, {12, 3}, {13, 4}}));
+}
+
 TEST_F(TaxIncomesTest, WithTheSecondSwitchOffNothingHappens) {
     exec("update SYSTEM_STRINGS set SYS_STR = '0' where SYS_ID = 14002");
     IncomeConnection::Initialise();
