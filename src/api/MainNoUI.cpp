@@ -11,6 +11,7 @@
 #include "payers/uPersonTasks.h"
 #include "payments/uInvoiceAnnulment.h"
 #include "taxorders/uTaxOrderCreation.h"
+#include "takings/uTaxIncomes.h"
 
 using namespace plexa;
 using namespace plexa::api;
@@ -29,8 +30,8 @@ void writeVar(T* target, T value) {
     throw plexa::Exception(std::string(name) + ": this operation is not available in this build of the library.");
 }
 
-// What a created order tells the rest of the library; nothing listens yet.
-taxorders::TNewTaxOrderList::OrderCreatedHandler OrderCreatedHandler() { return {}; }
+// A created order gets its taking, inside the order's transaction.
+taxorders::TNewTaxOrderList::OrderCreatedHandler OrderCreatedHandler() { return takings::TaxIncomes::IncomeNewTaxOrder; }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "reference/uSystemString.h"
 #include "reference/uUserManager.h"
 #include "taxorders/uTaxOrders.h"
+#include "takings/uIncomeConnection.h"
 
 #include "data/ConnectionFactory.h"
 #include "session/SessionState.h"
@@ -131,6 +132,7 @@ bool PlexaInitUnit::GlobalInit() {
     taxorders::ReadAddOnRate();
     session.computerId = reference::CommonDBTasks::RegisterWorkstation(session.currentUserId);
     reference::ReadObUnits();
+    takings::IncomeConnection::Initialise();
     session::OperatingDate::Compute();
     return true;
 }
