@@ -9,6 +9,8 @@
 #include "api/uPlexaInitUnit.h"
 #include "session/SessionState.h"
 #include "payers/uPersonTasks.h"
+#include "platform/ModuleState.h"
+#include "rendering/uGetTextProcs.h"
 #include "taxorders/uTaxOrderCreation.h"
 
 using namespace plexa;
@@ -17,7 +19,14 @@ using namespace plexa::api;
 namespace {
 
 const std::string kVersionText = "1";
-std::string gCurrentDocumentText;
+
+// The text loaded by the last PayDocGetTextStepOne, handed out by
+// PayDocGetTextStepTwo.
+struct TCurrentDocumentText {
+    std::string text;
+};
+
+std::string& CurrentDocumentText() { return ModuleSlot<TCurrentDocumentText>().text; }
 
 template <typename T>
 void writeVar(T* target, T value) {
@@ -118,10 +127,18 @@ PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char*, char, PlexaDate, Plexa
     RunWrapped(TWrapping::WrapAll, [] { operationNotBuilt("PayTaxOrders"); });
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger, PlexaBoolean*, PlexaBoolean*, PlexaBoolean*,
-                                            PlexaBoolean*) {
+PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,
+                                            PlexaBoolean* AHasBO, PlexaBoolean* AHasInvoice) {
     SessionGuard();
-    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("EnumPayDocs"); });
+    if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
+        throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
+    RunWrapped(TWrapping::BlankSeparated, [&] {
+        const rendering::TPayDocNumbers numbers = rendering::GetTextProcs::ReadNumbers(AInvoiceID);
+        *AHasPKW = numbers.pkwNum > 0 ? 1 : 0;
+        *AHasPKO = numbers.pkoNum > 0 ? 1 : 0;
+        *AHasBO = numbers.boNum > 0 ? 1 : 0;
+        *AHasInvoice = numbers.invoiceNum > 0 ? 1 : 0;
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
@@ -131,15 +148,22 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher,
     writeVar<PlexaBoolean>(APrintInvVoucher, flags.printInvVoucher ? 1 : 0);
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger, PlexaInteger, PlexaInteger*) {
+PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, PlexaInteger ADocType,
+                                                     PlexaInteger* ATextSize) {
     SessionGuard();
-    gCurrentDocumentText.clear();
-    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("PayDocGetTextStepOne"); });
+    CurrentDocumentText().clear();
+    if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
+    RunWrapped(TWrapping::BlankSeparated, [&] {
+        std::string text = rendering::GetTextProcs::DocumentText(AInvoiceID, ADocType);
+        *ATextSize = static_cast<PlexaInteger>(text.size() + 1);
+        CurrentDocumentText() = std::move(text);
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
-    if (!ABuffer || gCurrentDocumentText.empty()) return;
-    std::memcpy(ABuffer, gCurrentDocumentText.c_str(), gCurrentDocumentText.size() + 1);
+    const std::string& text = CurrentDocumentText();
+    if (!ABuffer || text.empty()) return;
+    std::memcpy(ABuffer, text.c_str(), text.size() + 1);
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger, const char* AReason) {
