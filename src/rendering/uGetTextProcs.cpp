@@ -21,18 +21,18 @@ std::string WithId(const char* format, int id) {
 void CheckNumberFor(int docType, const TPayDocNumbers& numbers, int id) {
     switch (docType) {
         case pdtReceipt:
-            if (numbers.pkwNum <= 0) throw EPayDocError(WithId("Invoice with id %d has no PKW.", id));
+            if (numbers.pkwNum <= 0) throw Exception(WithId("Invoice with id %d has no PKW.", id));
             break;
         case pdtCashOrder:
         case pdtOrderVoucher:
-            if (numbers.pkoNum <= 0) throw EPayDocError(WithId("Invoice with id %d has no PKO.", id));
+            if (numbers.pkoNum <= 0) throw Exception(WithId("Invoice with id %d has no PKO.", id));
             break;
         case pdtNonCashReceipt:
-            if (numbers.boNum <= 0) throw EPayDocError(WithId("Invoice with id %d has no RBP.", id));
+            if (numbers.boNum <= 0) throw Exception(WithId("Invoice with id %d has no RBP.", id));
             break;
         case pdtInvoice:
         case pdtInvoiceVoucher:
-            if (numbers.invoiceNum <= 0) throw EPayDocError(WithId("Invoice with id %d has no Invoice.", id));
+            if (numbers.invoiceNum <= 0) throw Exception(WithId("Invoice with id %d has no Invoice.", id));
             break;
         default: break;
     }
@@ -48,18 +48,18 @@ std::string FileFor(int docType, const TPrintableFiles& files, int id) {
         case pdtInvoice: return files.invoiceFile;
         case pdtOrderVoucher:
             if (files.orderVoucherFile.empty())
-                throw EPayDocError(WithId(
+                throw Exception(WithId(
                     "Invoice with id %d has no voucher to its cash receipt order: the print settings do not produce one.",
                     id));
             return files.orderVoucherFile;
         case pdtInvoiceVoucher:
             if (files.invoiceVoucherFile.empty())
-                throw EPayDocError(WithId(
+                throw Exception(WithId(
                     "Invoice with id %d has no voucher to its invoice: the print settings or the invoice's kind do not "
                     "produce one.",
                     id));
             return files.invoiceVoucherFile;
-        default: throw EPayDocError("Document type is not recognized?!?!?! Is it possible?");
+        default: throw Exception("Document type is not recognized?!?!?! Is it possible?");
     }
 }
 
@@ -71,7 +71,7 @@ TPayDocNumbers GetTextProcs::ReadNumbers(int documentId) {
     query->paramByName("IN_ID").setAsInteger(documentId);
     data::TDataSet& row =
         *query->run("select IN_PKONum, IN_PKWNum, IN_BONum, IN_InvoiceNum from invoices where IN_ID = :IN_ID", true);
-    if (row.isEmpty()) throw EPayDocError(WithId("Invoice with id %d was not found.", documentId));
+    if (row.isEmpty()) throw Exception(WithId("Invoice with id %d was not found.", documentId));
     row.first();
     TPayDocNumbers numbers;
     numbers.pkoNum = row.field(0).asFloat();

@@ -7,8 +7,6 @@
 
 namespace plexa::rendering {
 
-PLEXA_DECLARE_EXCEPTION(EPayDocError, Exception);
-
 // The numbers of the cash documents and the invoice of a document.
 struct TPayDocNumbers {
     double pkoNum = -1;
@@ -27,6 +25,8 @@ enum TPayDocType : int {
     pdtInvoiceVoucher = 6,
 };
 
+// Failures are general exceptions (class name "Exception"), as the host
+// reads them after the class name.
 struct GetTextProcs {
     // "Invoice with id %d was not found." when there is no such document.
     static TPayDocNumbers ReadNumbers(int documentId);
