@@ -1,6 +1,7 @@
 // plexa-bench: each benchmark measures the library and its floor (the same
 // database work done directly through the Firebird client API) in one run
-// and ends with one line "RESULT <name> ratio=<library/floor> ...".
+// and ends with one line "RESULT <name> ratio=<library/floor> ...". The
+// rules of the comparison are those of AbbaRunner.h.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,7 +10,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: plexa-bench <benchmark> [options]\n  data-layer [--rows N]\n  payer-lookup\n  tax-orders\n");
+        std::fprintf(stderr, "usage: plexa-bench <benchmark> [--rounds N] [--side NAME] [options]\n"
+                     "  data-layer [--rows N]\n  payer-lookup [--lookups N]\n"
+                     "  tax-orders [--orders N] [--via exports|functions]\n");
         return 2;
     }
     const std::string name = argv[1];

@@ -99,12 +99,11 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
     args.SinglePrice = ASinglePrice;
     args.PriceType = APriceType;
     try {
-        const taxorders::TPreparedTaxOrder order = taxorders::TaxOrderCreation::Prepare(args);
         // The host gets the text before anything is written, so also when
         // writing fails.
-        CopyResultText(order.Text, ATextSize, ATextOut);
-        return taxorders::TaxOrderCreation::Write(args, order, TCallbackClass::TaxOrderCreationError,
-                                                  OrderCreatedHandler());
+        return taxorders::TaxOrderCreation::InsertTaxOrder(
+            args, [&](const std::string& text) { CopyResultText(text, ATextSize, ATextOut); },
+            TCallbackClass::TaxOrderCreationError, OrderCreatedHandler());
     } catch (const EPlexaNoUIException& e) {
         throw EPlexaNoUIException(e.message());
     } catch (const std::exception& e) {
