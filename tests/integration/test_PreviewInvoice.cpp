@@ -437,3 +437,77 @@ TEST_F(PreviewInvoiceTest, TheTextOfADocumentType) {
 }
 
 }  // namespace
+
+namespace {
+
+test::TRow InvoiceHeader(int id) {
+    test::TRow row = test::CashOrderHeader(id);
+    row["IN_INVOICENUM"] = "5";
+    row["IN_FLAG2007"] = "'T'";
+    return row;
+}
+
+TEST_F(PreviewInvoiceTest, AnInvoiceHeadWithThePrintSettingsAtTheirDefaults) {
+    Insert(InvoiceHeader(100), OneLine(100));
+    const TPrintableFiles files = Render(100);
+    EXPECT_EQ(files.invoiceTitle, W("ФАКТУРА"_w));
+    EXPECT_EQ(files.invoiceVoucherFile, "") << "PrintInvVoucher is off";
+    const Lines lines = FileLines(files.invoiceFile);
+    // No lead line, no МОЛ lines, no additional information, no bank lines:
+    // a head of 14 lines with the payment text at its end.
+    const Lines head = {
+        "+" + Repeat('-', 78) + "+",
+        "|" + Blanks(16) + W("ФАКТУРА Номер 0000000005 / Дата 05.03.2024 г."_w) + Blanks(17) + "|",
+        "|" + Blanks(14) + W("Място на изд.: ОБЩИНА ПРИМЕР, Пример, ул. Първа 1"_w) + Blanks(15) + "|",
+        "|" + Repeat('-', 78) + "|",
+        W("|ПОЛУЧАТЕЛ"_w) + Blanks(30) + W("|ДОСТАВЧИК"_w) + Blanks(29) + "|",
+        W("|Иван Иванов"_w) + Blanks(28) + W("|ОБЩИНА ПРИМЕР"_w) + Blanks(25) + "|",
+        "|" + Blanks(39) + "|" + Blanks(38) + "|",
+        W("|гр./с.  София"_w) + Blanks(26) + W("|гр./с.  Пример"_w) + Blanks(24) + "|",
+        W("|адрес   ул. Втора 2"_w) + Blanks(20) + W("|адрес   ул. Първа 1"_w) + Blanks(19) + "|",
+        "|" + Blanks(78) + "|",
+        W("|ИН по ЗДДС  "_w) + Blanks(27) + W("|ИН по ЗДДС BG000000000"_w) + Blanks(16) + "|",
+        W("|ЕИК     7501010010"_w) + Blanks(21) + W("|ЕИК     000000000"_w) + Blanks(21) + "|",
+        "|" + Repeat('-', 78) + "|",
+        W("|Данък сгради"_w) + Blanks(66) + "|",
+    };
+    ASSERT_GT(lines.size(), head.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(lines[14], Repeat('-', 79) + "+") << "the lines follow the head";
+}
+
+TEST_F(PreviewInvoiceTest, TheInvoiceTitleAndLeadText) {
+    struct Case {
+        const char* flag;
+        const char* kind;
+        bool vat;
+        std::string title;
+        std::string lead;
+    } cases[] = {
+        {"'T'", "'A'", false, W("ФАКТУРА"_w), ""},
+        {"'T'", "'B'", false, W("ДЕБИТНО ИЗВЕСТИЕ"_w), W("към ФАКТУРА 0000000004 / 01.03.2024 г."_w)},
+        {"'T'", "'C'", true, W("КРЕДИТНО ИЗВЕСТИЕ"_w), W("към ФАКТУРА 0000000004 / 01.03.2024 г."_w)},
+        {"'T'", "'X'", false, "", W("към ФАКТУРА 0000000004 / 01.03.2024 г."_w)},
+        {"'F'", "'A'", true, W("ДАНЪЧНА ФАКТУРА"_w), ""},
+        {"'F'", "'A'", false, W("ОПРОСТЕНА ФАКТУРА"_w), ""},
+        {"'F'", "'B'", true, W("ДАНЪЧНО ДЕБИТНО ИЗВЕСТИЕ"_w), W("към ДАНЪЧНА ФАКТУРА 0000000004 / 01.03.2024 г."_w)},
+        {"'F'", "'C'", false, W("КРЕДИТНО ИЗВЕСТИЕ"_w), W("към ОПРОСТЕНА ФАКТУРА 0000000004 / 01.03.2024 г."_w)},
+        {"'F'", "'X'", true, "", W("към ДАНЪЧНА ФАКТУРА 0000000004 / 01.03.2024 г."_w)},
+    };
+    int id = 110;
+    for (const Case& c : cases) {
+        ++id;
+        Insert(With(InvoiceHeader(id), {{"IN_FLAG2007", c.flag}, {"IN_SECONDINVTYPE", c.kind},
+                                        {"IN_PAYDDS", c.vat ? "2.5" : "0"}, {"IN_LEADINID", "3"},
+                                        {"IN_LEADINNUM", "4"}, {"IN_LEADINDATE", "'2024-03-01 00:00:00'"}}),
+               OneLine(id));
+        const TPrintableFiles files = Render(id);
+        EXPECT_EQ(files.invoiceTitle, c.title) << c.flag << c.kind << c.vat;
+        const Lines lines = FileLines(files.invoiceFile);
+        const int front = (78 - static_cast<int>(c.lead.size())) / 2;
+        EXPECT_EQ(lines[2], "|" + Blanks(front) + c.lead + Blanks(78 - front - static_cast<int>(c.lead.size())) + "|")
+            << c.flag << c.kind << c.vat;
+    }
+}
+
+}  // namespace
