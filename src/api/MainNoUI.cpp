@@ -10,6 +10,8 @@
 #include "session/SessionState.h"
 #include "payers/uPersonTasks.h"
 #include "payments/uInvoiceAnnulment.h"
+#include "platform/ModuleState.h"
+#include "rendering/uGetTextProcs.h"
 #include "taxorders/uTaxOrderCreation.h"
 #include "takings/uTaxIncomes.h"
 
@@ -19,7 +21,14 @@ using namespace plexa::api;
 namespace {
 
 const std::string kVersionText = "1";
-std::string gCurrentDocumentText;
+
+// The text loaded by the last PayDocGetTextStepOne, handed out by
+// PayDocGetTextStepTwo.
+struct TCurrentDocumentText {
+    std::string text;
+};
+
+std::string& CurrentDocumentText() { return ModuleSlot<TCurrentDocumentText>().text; }
 
 template <typename T>
 void writeVar(T* target, T value) {
@@ -92,12 +101,11 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
     args.SinglePrice = ASinglePrice;
     args.PriceType = APriceType;
     try {
-        const taxorders::TPreparedTaxOrder order = taxorders::TaxOrderCreation::Prepare(args);
         // The host gets the text before anything is written, so also when
         // writing fails.
-        CopyResultText(order.Text, ATextSize, ATextOut);
-        return taxorders::TaxOrderCreation::Write(args, order, TCallbackClass::TaxOrderCreationError,
-                                                  OrderCreatedHandler());
+        return taxorders::TaxOrderCreation::InsertTaxOrder(
+            args, [&](const std::string& text) { CopyResultText(text, ATextSize, ATextOut); },
+            TCallbackClass::TaxOrderCreationError, OrderCreatedHandler());
     } catch (const EPlexaNoUIException& e) {
         throw EPlexaNoUIException(e.message());
     } catch (const std::exception& e) {
@@ -120,10 +128,18 @@ PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char*, char, PlexaDate, Plexa
     RunWrapped(TWrapping::WrapAll, [] { operationNotBuilt("PayTaxOrders"); });
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger, PlexaBoolean*, PlexaBoolean*, PlexaBoolean*,
-                                            PlexaBoolean*) {
+PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,
+                                            PlexaBoolean* AHasBO, PlexaBoolean* AHasInvoice) {
     SessionGuard();
-    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("EnumPayDocs"); });
+    if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
+        throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
+    RunWrapped(TWrapping::BlankSeparated, [&] {
+        const rendering::TPayDocNumbers numbers = rendering::GetTextProcs::ReadNumbers(AInvoiceID);
+        *AHasPKW = numbers.pkwNum > 0 ? 1 : 0;
+        *AHasPKO = numbers.pkoNum > 0 ? 1 : 0;
+        *AHasBO = numbers.boNum > 0 ? 1 : 0;
+        *AHasInvoice = numbers.invoiceNum > 0 ? 1 : 0;
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
@@ -133,15 +149,22 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher,
     writeVar<PlexaBoolean>(APrintInvVoucher, flags.printInvVoucher ? 1 : 0);
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger, PlexaInteger, PlexaInteger*) {
+PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, PlexaInteger ADocType,
+                                                     PlexaInteger* ATextSize) {
     SessionGuard();
-    gCurrentDocumentText.clear();
-    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("PayDocGetTextStepOne"); });
+    CurrentDocumentText().clear();
+    if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
+    RunWrapped(TWrapping::BlankSeparated, [&] {
+        std::string text = rendering::GetTextProcs::DocumentText(AInvoiceID, ADocType);
+        *ATextSize = static_cast<PlexaInteger>(text.size() + 1);
+        CurrentDocumentText() = std::move(text);
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
-    if (!ABuffer || gCurrentDocumentText.empty()) return;
-    std::memcpy(ABuffer, gCurrentDocumentText.c_str(), gCurrentDocumentText.size() + 1);
+    const std::string& text = CurrentDocumentText();
+    if (!ABuffer || text.empty()) return;
+    std::memcpy(ABuffer, text.c_str(), text.size() + 1);
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char* AReason) {
