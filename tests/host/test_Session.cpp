@@ -71,6 +71,28 @@ TEST_F(HostSession, FailedLoginLeavesNoUserAndALaterSuccessClearsTheError) {
     EXPECT_EQ(Lib().lastError(), "");
 }
 
+TEST_F(HostSession, ADatabaseFailureWhileReadingTheUserReachesTheHostAsItsException) {
+    // Only the login reads the users table: a column that cannot be read
+    // lets initialisation pass and fails the reading of the user's data.
+    RunSql(database_,
+           "ALTER TABLE USERS DROP USER_EGN; "
+           "ALTER TABLE USERS ADD USER_EGN COMPUTED BY (CAST('not a number' AS INTEGER));");
+    Init();
+    // An earlier message must not stay behind as the last error text.
+    EXPECT_EQ(FailureOf([&] { Login(99); }), "User with id 99 cannot logon to Vistrel Plexa!");
+    std::string caught;
+    try {
+        Login(1);
+    } catch (const EPlexaNoUIException& e) {
+        caught = e.what();
+    } catch (...) {
+        ADD_FAILURE() << "the login raised something other than EPlexaNoUIException";
+    }
+    EXPECT_EQ(caught.rfind("EDatabaseError: ", 0), 0u) << caught;
+    EXPECT_EQ(Lib().lastError(), caught);
+    EXPECT_EQ(FailureOf([&] { PrintVouchers(Lib()); }), "PlexaNoUI: User is not initialized.");
+}
+
 TEST_F(HostSession, PrintSettingsComeFromTheDatabase) {
     Init();
     Login(1);
