@@ -564,7 +564,6 @@ CREATE TABLE COMPDESCR (
   CD_ID         INTEGER NOT NULL,
   CD_DESCR      VARCHAR(1000),
   CD_FIRSTSEEN  TIMESTAMP,
-  CD_LASTSEEN   TIMESTAMP,
   CONSTRAINT PK_COMPDESCR PRIMARY KEY (CD_ID)
 );
 
@@ -911,7 +910,11 @@ BEGIN
 END^
 
 /* Identifier of a workstation by its description; a new description is
-   registered. */
+   registered with a new identifier from the generator. A known workstation
+   only reads its row: desks starting together must not meet on a row they
+   all update (when a workstation was last seen is its latest "login" entry
+   in ACTIONLOG). Desks registering the same new description at once each
+   insert a row; the lowest identifier is the one found from then on. */
 CREATE PROCEDURE ADDCOMPDESCR (
   CDESCR  VARCHAR(1000))
 RETURNS (
@@ -924,11 +927,9 @@ BEGIN
   IF (CDID IS NULL) THEN
   BEGIN
     CDID = GEN_ID(CD_ID_GEN, 1);
-    INSERT INTO COMPDESCR (CD_ID, CD_DESCR, CD_FIRSTSEEN, CD_LASTSEEN)
-    VALUES (:CDID, :CDESCR, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP);
+    INSERT INTO COMPDESCR (CD_ID, CD_DESCR, CD_FIRSTSEEN)
+    VALUES (:CDID, :CDESCR, CURRENT_TIMESTAMP);
   END
-  ELSE
-    UPDATE COMPDESCR SET CD_LASTSEEN = CURRENT_TIMESTAMP WHERE CD_ID = :CDID;
   SUSPEND;
 END^
 
