@@ -55,16 +55,31 @@ END^
 /* Cleared form of a name or identity number, for comparison: the
    characters  blank ! " # ' * + , - . / : ; ? \ _  removed and the rest
    upper-cased (UPPER of a WIN1251 text follows the Windows-1251 table,
-   Cyrillic included). NULL clears to the empty text, as an empty name. */
+   Cyrillic included). NULL clears to the empty text, as an empty name.
+   The byte 0x98 has no character in Windows-1251 and UPPER would turn it
+   into 0x00; it is kept as it is, as the library's clearing keeps it, so
+   that both clear every byte alike. */
 CREATE FUNCTION CLEARTEXT (S VARCHAR(250)) RETURNS VARCHAR(250)
 AS
+DECLARE T VARCHAR(250);
+DECLARE R VARCHAR(250) = '';
+DECLARE UNASSIGNED VARCHAR(1);
+DECLARE P INTEGER;
 BEGIN
-  RETURN UPPER(
-    REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
-    REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
-      COALESCE(S, ''),
-      ' ', ''), '!', ''), '"', ''), '#', ''), '''', ''), '*', ''), '+', ''), ',', ''),
-      '-', ''), '.', ''), '/', ''), ':', ''), ';', ''), '?', ''), '\', ''), '_', ''));
+  T = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+      REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+        COALESCE(S, ''),
+        ' ', ''), '!', ''), '"', ''), '#', ''), '''', ''), '*', ''), '+', ''), ',', ''),
+        '-', ''), '.', ''), '/', ''), ':', ''), ';', ''), '?', ''), '\', ''), '_', '');
+  UNASSIGNED = CAST(ASCII_CHAR(152) AS VARCHAR(1) CHARACTER SET OCTETS);
+  P = POSITION(UNASSIGNED IN T);
+  WHILE (P > 0) DO
+  BEGIN
+    R = R || UPPER(SUBSTRING(T FROM 1 FOR P - 1)) || UNASSIGNED;
+    T = SUBSTRING(T FROM P + 1);
+    P = POSITION(UNASSIGNED IN T);
+  END
+  RETURN R || UPPER(T);
 END^
 
 SET TERM ; ^
