@@ -17,7 +17,10 @@
 // whose first non-blank character is '#' and a leading UTF-8 byte order mark.
 // A line whose user id is not an integer is skipped; when a user id appears
 // more than once, its first line counts (also for the applications). A
-// missing or unreadable file means that nobody may work.
+// missing or unreadable file means that nobody may work. A login argument
+// that names something other than a plain file, a file larger than 1 MiB or
+// a file with a line longer than 4096 bytes is refused: nobody may work, and
+// GetLoginRefusalAPI tells why.
 //
 // Example:
 //     # cash desk operators
@@ -29,7 +32,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <optional>
 #include <set>
@@ -55,7 +61,49 @@ struct LoginState {
     std::string clientName;
     std::string workstationName;
     std::vector<UserLine> users;
+    std::string refusal;
 };
+
+// A user file is a short list: anything larger is not one.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+
+// The login argument was refused; the text says why.
+struct Refused {
+    std::string reason;
+};
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The bytes of the user file, at most kMaxFileBytes of them; nullopt when it
+// cannot be opened or read. Never waits on a device or a pipe.
+std::optional<std::string> ReadBoundedFile(const char* path) {
+    Descriptor file{::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) throw Refused{std::string("The user file ") + path + " is not a plain file."};
+    const std::string tooLarge =
+        std::string("The user file ") + path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes.";
+    if (static_cast<std::size_t>(st.st_size) > kMaxFileBytes) throw Refused{tooLarge};
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        // It may grow while it is read.
+        if (bytes.size() > kMaxFileBytes) throw Refused{tooLarge};
+    }
+    return bytes;
+}
 
 LoginState& State() {
     static LoginState state;
@@ -122,21 +170,23 @@ std::optional<UserLine> ParseUserLine(std::string_view line, std::string_view ap
 
 std::optional<std::vector<UserLine>> ReadUserFile(const char* path, std::string_view appCode) {
     if (path == nullptr || *path == '\0') return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    const std::optional<std::string> bytes = ReadBoundedFile(path);
+    if (!bytes) return std::nullopt;
     std::vector<UserLine> users;
     std::set<int32_t> seen;
-    std::string line;
-    bool firstLine = true;
-    while (std::getline(file, line)) {
-        std::string_view text = line;
-        if (firstLine && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        firstLine = false;
-        std::optional<UserLine> user = ParseUserLine(text, appCode);
+    std::string_view rest = *bytes;
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (line.size() > kMaxLineBytes)
+            throw Refused{"Line " + std::to_string(number) + " of the user file " + path + " is longer than " +
+                          std::to_string(kMaxLineBytes) + " bytes."};
+        std::optional<UserLine> user = ParseUserLine(line, appCode);
         if (user && seen.insert(user->userId).second && user->forThisApplication)
             users.push_back(std::move(*user));
     }
-    if (file.bad()) return std::nullopt;
     return users;
 }
 
@@ -163,10 +213,14 @@ VISLG_EXPORT int32_t VISLG_STDCALL FillUsersListForApp(const char* AAppCode, con
     LoginState& state = State();
     std::lock_guard guard(state.lock);
     state.users.clear();
+    state.refusal.clear();
     if (ACount != nullptr) *ACount = 0;
     std::optional<std::vector<UserLine>> users;
     try {
         users = ReadUserFile(ALoginArg, AAppCode ? AAppCode : "");
+    } catch (const Refused& refused) {
+        state.refusal = refused.reason;
+        users.reset();
     } catch (...) {
         // No exception may cross the C boundary; an unreadable list means nobody.
         users.reset();
@@ -196,8 +250,20 @@ VISLG_EXPORT void VISLG_STDCALL ClearStateAPI(void) {
     std::lock_guard guard(state.lock);
     state.users.clear();
     state.users.shrink_to_fit();
+    state.refusal.clear();
     state.clientName.clear();
     state.workstationName.clear();
+}
+
+VISLG_EXPORT int32_t VISLG_STDCALL GetLoginRefusalAPI(char* ABuffer, int32_t ASize) {
+    LoginState& state = State();
+    std::lock_guard guard(state.lock);
+    if (ABuffer != nullptr && ASize > 0) {
+        const std::size_t n = std::min(state.refusal.size(), static_cast<std::size_t>(ASize) - 1);
+        std::memcpy(ABuffer, state.refusal.data(), n);
+        ABuffer[n] = '\0';
+    }
+    return static_cast<int32_t>(state.refusal.size());
 }
 
 }  // extern "C"

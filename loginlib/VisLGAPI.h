@@ -6,6 +6,10 @@
  *   3. GetAppUsersListAPI(entries, capacity)       copies them out (only when count > 0)
  *   4. ClearStateAPI()                             forgets everything loaded
  *
+ * and one optional function, asked right after FillUsersListForApp:
+ *
+ *   GetLoginRefusalAPI(buffer, size)               why the login argument was refused
+ *
  * Texts are zero-terminated single-byte Windows-1251 texts.
  */
 #ifndef VISLGAPI_H
@@ -56,8 +60,15 @@ VISLG_EXPORT int32_t VISLG_STDCALL FillUsersListForApp(const char* AAppCode, con
  * written, never more than ACapacity. */
 VISLG_EXPORT int32_t VISLG_STDCALL GetAppUsersListAPI(TUserInfo* AUsers, int32_t ACapacity);
 
-/* Forgets the loaded users and the client names. */
+/* Forgets the loaded users, the refusal and the client names. */
 VISLG_EXPORT void VISLG_STDCALL ClearStateAPI(void);
+
+/* Why the last FillUsersListForApp refused its login argument (a user file
+ * that is not a plain file, or too large, or with a line too long), as a
+ * zero-terminated text; empty when it did not. Copies at most ASize bytes,
+ * the zero included, and returns the length of the whole text. Optional:
+ * a login library without it never refuses. */
+VISLG_EXPORT int32_t VISLG_STDCALL GetLoginRefusalAPI(char* ABuffer, int32_t ASize);
 
 #ifdef __cplusplus
 }

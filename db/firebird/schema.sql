@@ -54,16 +54,31 @@ END^
 /* Cleared form of a name or identity number, for comparison: the
    characters  blank ! " # ' * + , - . / : ; ? \ _  removed and the rest
    upper-cased (UPPER of a WIN1251 text follows the Windows-1251 table,
-   Cyrillic included). NULL clears to the empty text, as an empty name. */
+   Cyrillic included). NULL clears to the empty text, as an empty name.
+   The byte 0x98 has no character in Windows-1251 and UPPER would turn it
+   into 0x00; it is kept as it is, as the library's clearing keeps it, so
+   that both clear every byte alike. */
 CREATE FUNCTION CLEARTEXT (S VARCHAR(250)) RETURNS VARCHAR(250)
 AS
+DECLARE T VARCHAR(250);
+DECLARE R VARCHAR(250) = '';
+DECLARE UNASSIGNED VARCHAR(1);
+DECLARE P INTEGER;
 BEGIN
-  RETURN UPPER(
-    REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
-    REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
-      COALESCE(S, ''),
-      ' ', ''), '!', ''), '"', ''), '#', ''), '''', ''), '*', ''), '+', ''), ',', ''),
-      '-', ''), '.', ''), '/', ''), ':', ''), ';', ''), '?', ''), '\', ''), '_', ''));
+  T = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+      REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+        COALESCE(S, ''),
+        ' ', ''), '!', ''), '"', ''), '#', ''), '''', ''), '*', ''), '+', ''), ',', ''),
+        '-', ''), '.', ''), '/', ''), ':', ''), ';', ''), '?', ''), '\', ''), '_', '');
+  UNASSIGNED = CAST(ASCII_CHAR(152) AS VARCHAR(1) CHARACTER SET OCTETS);
+  P = POSITION(UNASSIGNED IN T);
+  WHILE (P > 0) DO
+  BEGIN
+    R = R || UPPER(SUBSTRING(T FROM 1 FOR P - 1)) || UNASSIGNED;
+    T = SUBSTRING(T FROM P + 1);
+    P = POSITION(UNASSIGNED IN T);
+  END
+  RETURN R || UPPER(T);
 END^
 
 SET TERM ; ^
@@ -563,7 +578,6 @@ CREATE TABLE COMPDESCR (
   CD_ID         INTEGER NOT NULL,
   CD_DESCR      VARCHAR(1000),
   CD_FIRSTSEEN  TIMESTAMP,
-  CD_LASTSEEN   TIMESTAMP,
   CONSTRAINT PK_COMPDESCR PRIMARY KEY (CD_ID)
 );
 
@@ -913,7 +927,11 @@ BEGIN
 END^
 
 /* Identifier of a workstation by its description; a new description is
-   registered. */
+   registered with a new identifier from the generator. A known workstation
+   only reads its row: desks starting together must not meet on a row they
+   all update (when a workstation was last seen is its latest "login" entry
+   in ACTIONLOG). Desks registering the same new description at once each
+   insert a row; the lowest identifier is the one found from then on. */
 CREATE PROCEDURE ADDCOMPDESCR (
   CDESCR  VARCHAR(1000))
 RETURNS (
@@ -926,11 +944,9 @@ BEGIN
   IF (CDID IS NULL) THEN
   BEGIN
     CDID = GEN_ID(CD_ID_GEN, 1);
-    INSERT INTO COMPDESCR (CD_ID, CD_DESCR, CD_FIRSTSEEN, CD_LASTSEEN)
-    VALUES (:CDID, :CDESCR, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP);
+    INSERT INTO COMPDESCR (CD_ID, CD_DESCR, CD_FIRSTSEEN)
+    VALUES (:CDID, :CDESCR, CURRENT_TIMESTAMP);
   END
-  ELSE
-    UPDATE COMPDESCR SET CD_LASTSEEN = CURRENT_TIMESTAMP WHERE CD_ID = :CDID;
   SUSPEND;
 END^
 

@@ -59,6 +59,7 @@ std::vector<std::int32_t> TLoginLibrary::GetAllowedUsers(std::string_view appCod
     LookUp(library, "FillUsersListForApp", functions.FillUsersListForApp);
     LookUp(library, "GetAppUsersListAPI", functions.GetAppUsersListAPI);
     LookUp(library, "ClearStateAPI", functions.ClearStateAPI);
+    functions.GetLoginRefusalAPI = library.Function<TLoginFunctions::GetLoginRefusalFn>("GetLoginRefusalAPI");
     return AskAllowedUsers(functions, appCode, loginArg);
 }
 
@@ -70,8 +71,16 @@ std::vector<std::int32_t> TLoginLibrary::AskAllowedUsers(const TLoginFunctions& 
     functions.SetClientNamesAPI("", "");
     std::int32_t count = 0;
     functions.FillUsersListForApp(application.c_str(), loginArg.c_str(), &count);
+    if (functions.GetLoginRefusalAPI) {
+        char reason[512] = {};
+        if (functions.GetLoginRefusalAPI(reason, sizeof reason) > 0)
+            throw Exception(std::string("VisLGAPI.dll refused the login argument: ") + reason);
+    }
     std::vector<std::int32_t> userIds;
     if (count <= 0) return userIds;
+    if (count > kMaxUsers)
+        throw Exception("VisLGAPI.dll reported " + std::to_string(count) + " allowed users; at most " +
+                        std::to_string(kMaxUsers) + " are accepted.");
 
     TUsersInfoList users(static_cast<std::size_t>(count), TUserInfo{});
     const std::int32_t filled = functions.GetAppUsersListAPI(users.data(), count);

@@ -35,11 +35,14 @@ struct TLoginFunctions {
                                                          std::int32_t* ACount);
     using GetAppUsersListFn = std::int32_t(PLEXA_STDCALL*)(TUserInfo* AUsers, std::int32_t ACapacity);
     using ClearStateFn = void(PLEXA_STDCALL*)();
+    using GetLoginRefusalFn = std::int32_t(PLEXA_STDCALL*)(char* ABuffer, std::int32_t ASize);
 
     SetClientNamesFn SetClientNamesAPI = nullptr;
     FillUsersListFn FillUsersListForApp = nullptr;
     GetAppUsersListFn GetAppUsersListAPI = nullptr;
     ClearStateFn ClearStateAPI = nullptr;
+    // Optional: why the login argument was refused.
+    GetLoginRefusalFn GetLoginRefusalAPI = nullptr;
 };
 
 class TLoginLibrary {
@@ -65,8 +68,12 @@ public:
     // "Cannot load VisLGAPI.dll" when the library cannot be loaded.
     std::vector<std::int32_t> GetAllowedUsers(std::string_view appCode, const std::string& loginArg) const;
 
+    // More users than this are not a list of operators; refused.
+    static constexpr std::int32_t kMaxUsers = 100000;
+
     // The four calls in their order: names, count, users (only when there
-    // are any), clearing.
+    // are any), clearing. A refusal of the login argument that the library
+    // reports, or a count above kMaxUsers, throws plexa::Exception.
     static std::vector<std::int32_t> AskAllowedUsers(const TLoginFunctions& functions, std::string_view appCode,
                                                      const std::string& loginArg);
 

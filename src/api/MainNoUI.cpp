@@ -55,7 +55,10 @@ PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser,
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const char* AOperatorName, const char*) {
-    PlexaInitUnit::InitUser(AUserID, InputText(AOperatorName));
+    const std::string operatorName = InputText(AOperatorName);
+    // The login refusal is the library's own and reaches the host as it is;
+    // a database failure while reading the user's data is wrapped.
+    RunWrapped(TWrapping::PassOwn, [&] { PlexaInitUnit::InitUser(AUserID, operatorName); });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) { PlexaInitUnit::Deinit(); }

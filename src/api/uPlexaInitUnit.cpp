@@ -166,6 +166,7 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
     session.userUnit = user.unit;
     session.unitPrefix = user.prefix;
     session.userDocCounter = user.counter;
+    session::OperatingDate::ComputeForLoggedInUser();
     session.userLoggedIn = true;
 }
 

@@ -75,16 +75,48 @@ TDateTime encodeDateTime(const DateParts& p) {
     return day >= 0 ? day + time : day - time;
 }
 
-DateParts decode(TDateTime value) {
-    // Work in whole milliseconds so that 23:59:59.9995 rolls over cleanly.
+namespace {
+
+struct TDayAndMs {
+    int64_t days = 0;
+    int64_t ms = 0;
+};
+
+// Whole milliseconds, so that 23:59:59.9995 rolls over cleanly. Only for a
+// finite value within the range of int64 days.
+TDayAndMs splitToMilliseconds(TDateTime value) {
     const double whole = std::trunc(value);
     const double fraction = std::fabs(value - whole);
-    int64_t days = static_cast<int64_t>(whole);
-    int64_t ms = static_cast<int64_t>(std::llround(fraction * kMsPerDay));
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        days += value >= 0 ? 1 : -1;
+    TDayAndMs split{static_cast<int64_t>(whole), static_cast<int64_t>(std::llround(fraction * kMsPerDay))};
+    if (split.ms >= kMsPerDay) {
+        split.ms -= kMsPerDay;
+        split.days += value >= 0 ? 1 : -1;
     }
+    return split;
+}
+
+}  // namespace
+
+bool isStorableDate(TDateTime value) {
+    // The rough bounds keep the integer conversion below defined.
+    if (!std::isfinite(value) || value <= kFirstStorableDay - 1 || value >= kLastStorableDay + 1) return false;
+    const int64_t days = splitToMilliseconds(value).days;
+    return days >= kFirstStorableDay && days <= kLastStorableDay;
+}
+
+void checkStorableDate(TDateTime value) {
+    if (isStorableDate(value)) return;
+    if (!std::isfinite(value)) throw Exception("Invalid date: the day count is not a finite number.");
+    char text[128];
+    std::snprintf(text, sizeof text, "Invalid date: the day count %.17g lies outside 01.01.0001 to 31.12.9999.",
+                  value);
+    throw Exception(text);
+}
+
+DateParts decode(TDateTime value) {
+    checkStorableDate(value);
+    const TDayAndMs split = splitToMilliseconds(value);
+    const int64_t days = split.days, ms = split.ms;
     DateParts p;
     civilFromDays(days + kOleEpochFromUnix, p.year, p.month, p.day);
     p.hour = static_cast<int>(ms / 3600000);

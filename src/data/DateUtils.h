@@ -21,7 +21,21 @@ TDateTime encodeDate(int year, int month, int day);
 std::optional<TDateTime> tryEncodeDate(int year, int month, int day);
 TDateTime encodeTime(int hour, int minute, int second, int millisecond = 0);
 TDateTime encodeDateTime(const DateParts& parts);
+// The moments a database stores: 01.01.0001 00:00 to 31.12.9999 23:59:59.999.
+// Day counts before 30.12.1899 are negative and count the time forward, so
+// the first storable day is -693593 and a value down to -693593.999... is
+// still on it.
+constexpr double kFirstStorableDay = -693593;
+constexpr double kLastStorableDay = 2958465;
+// A finite day count within the storable moments (after rounding to the
+// millisecond).
+bool isStorableDate(TDateTime value);
+// Raises a plexa::Exception naming the fault when the value is not finite or
+// lies outside the storable moments; no conversion works on such a value.
+void checkStorableDate(TDateTime value);
+
 // Splits a day count into its parts; the time is rounded to the millisecond.
+// A value that is not storable raises (see checkStorableDate).
 DateParts decode(TDateTime value);
 // The date alone (time cut off), also for dates before 1899.
 TDateTime dateOf(TDateTime value);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "data/DateUtils.h"
 #include "data/DbDriver.h"
 
 namespace plexa::data {
@@ -52,6 +53,7 @@ int64_t powerOfTen(int exponent) {
 }
 
 ISC_TIMESTAMP toIscTimestamp(double ole) {
+    dates::checkStorableDate(ole);
     const double days = std::floor(ole);
     double fraction = ole - days;
     if (ole < 0) {

@@ -1,6 +1,13 @@
 #include "platform/Folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,6 +17,17 @@
 namespace fs = std::filesystem;
 
 namespace plexa::platform {
+namespace {
+
+std::string withoutTrailingSeparator(const std::string& path) {
+    std::string out = path;
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+unsigned currentUserId() { return static_cast<unsigned>(::geteuid()); }
 
 std::string systemTempFolder() {
     const char* dir = std::getenv("TMPDIR");
@@ -52,20 +70,111 @@ bool tryForceFolders(const std::string& path) noexcept {
 
 bool removeEmptyFolder(const std::string& path) noexcept {
     try {
-        std::error_code ec;
-        if (folderExists(path)) fs::remove(path, ec);
+        // rmdir never follows nor removes a symbolic link.
+        if (folderExists(path)) ::rmdir(withoutTrailingSeparator(path).c_str());
         return !folderExists(path);
     } catch (...) {
         return false;
     }
 }
 
+namespace {
+
+// Closes a descriptor on every path.
+struct TDescriptor {
+    int fd = -1;
+    explicit TDescriptor(int value) : fd(value) {}
+    ~TDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+};
+
+// Opens a folder without following a symbolic link in its last component.
+int openFolderNoFollow(int at, const char* name) {
+    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Deletes everything inside the open folder, relative to its descriptor, so
+// that nothing renamed or replaced meanwhile can lead elsewhere. A subfolder
+// is opened without following links and emptied the same way; every other
+// entry, a symbolic link included, is unlinked itself. What cannot be
+// deleted is skipped; false when anything stayed.
+bool removeContents(int folder) {
+    const int listing = ::dup(folder);
+    if (listing < 0) return false;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    bool all = true;
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            all = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            TDescriptor sub(openFolderNoFollow(folder, name.c_str()));
+            if (sub.fd < 0) {
+                all = false;
+                continue;
+            }
+            // A subfolder of ours that forbids writing is given normal rights first.
+            if (st.st_uid == ::geteuid()) ::fchmod(sub.fd, S_IRWXU);
+            all = removeContents(sub.fd) && all;
+            all = ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 && all;
+        } else {
+            all = ::unlinkat(folder, name.c_str(), 0) == 0 && all;
+        }
+    }
+    return all;
+}
+
+}  // namespace
+
+void forcePrivateFolder(const std::string& path) {
+    const std::string folder = withoutTrailingSeparator(path);
+    const fs::path parent = fs::path(folder).parent_path();
+    if (!parent.empty()) forceFolders(parent.string());
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        throw Exception("Cannot create folder " + folder + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) throw Exception("Cannot read folder " + folder + ": " + std::strerror(errno));
+    if (S_ISLNK(st.st_mode)) throw Exception(folder + " is a symbolic link; the folder must be a real folder.");
+    if (!S_ISDIR(st.st_mode)) throw Exception(folder + " exists and is not a folder.");
+    TDescriptor fd(openFolderNoFollow(AT_FDCWD, folder.c_str()));
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0)
+        throw Exception("Cannot open folder " + folder + ": " + std::strerror(errno));
+    if (st.st_uid != ::geteuid())
+        throw Exception(folder + " belongs to another user (" + std::to_string(st.st_uid) +
+                        "); the folder must belong to the user " + std::to_string(::geteuid()) + ".");
+    if ((st.st_mode & 07777) != S_IRWXU && ::fchmod(fd.fd, S_IRWXU) != 0)
+        throw Exception("Cannot make folder " + folder + " private: " + std::strerror(errno));
+}
+
 bool removeFolderTree(const std::string& path) noexcept {
     try {
-        std::error_code ec;
         if (path.empty()) return false;
-        fs::remove_all(path, ec);
-        return !ec && !fs::exists(fs::symlink_status(path, ec));
+        const std::string folder = withoutTrailingSeparator(path);
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0) return false;
+        if (!S_ISDIR(st.st_mode)) return ::unlink(folder.c_str()) == 0;
+        bool all = false;
+        {
+            TDescriptor fd(openFolderNoFollow(AT_FDCWD, folder.c_str()));
+            if (fd.fd < 0) return false;
+            all = removeContents(fd.fd);
+        }
+        return ::rmdir(folder.c_str()) == 0 && all;
     } catch (...) {
         return false;
     }
@@ -73,18 +182,9 @@ bool removeFolderTree(const std::string& path) noexcept {
 
 void emptyFolder(const std::string& path) noexcept {
     try {
-        if (!folderExists(path)) return;
-        // Collect first: deleting while the folder is being read may skip entries.
-        std::vector<fs::path> entries;
-        std::error_code ec;
-        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-            entries.push_back(it->path());
-        for (const fs::path& entry : entries) {
-            std::error_code removeError;
-            // Deleting needs write permission on the folder only, so read-only
-            // files go as well; an entry that still cannot be deleted is skipped.
-            fs::remove_all(entry, removeError);
-        }
+        if (path.empty()) return;
+        TDescriptor fd(openFolderNoFollow(AT_FDCWD, withoutTrailingSeparator(path).c_str()));
+        if (fd.fd >= 0) removeContents(fd.fd);
     } catch (...) {
     }
 }

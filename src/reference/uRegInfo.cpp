@@ -146,4 +146,16 @@ void ReadUnitRegInfo(int unitPerId) {
     info.PayCode = bankText("UNIT_PAYCODE");
 }
 
+TUnitRegInfoSwitch::TUnitRegInfoSwitch(int unitPerId) : saved_(RegInfo()) {
+    if (unitPerId <= 0) return;
+    try {
+        ReadUnitRegInfo(unitPerId);
+    } catch (...) {
+        RegInfo() = saved_;
+        throw;
+    }
+}
+
+TUnitRegInfoSwitch::~TUnitRegInfoSwitch() { RegInfo() = saved_; }
+
 }  // namespace plexa::reference

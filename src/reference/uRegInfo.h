@@ -30,6 +30,8 @@ struct TRegInfo {
     std::string MolName;        // the current accountable person
     std::vector<std::string> MolList;
     int MolCount = 0;
+
+    bool operator==(const TRegInfo&) const = default;
 };
 
 // The record of the library.
@@ -44,5 +46,22 @@ void ReadRegInfo();
 // Fills the record with the data of the organisational unit whose person
 // identifier is given; a unit without a Persons row leaves it unchanged.
 void ReadUnitRegInfo(int unitPerId);
+
+// The record switched to a unit's data for as long as the object lives, and
+// put back exactly as it was when it goes, also after a failure. Reading the
+// municipality's data again would not do: the bank fields and the
+// accountable person keep the unit's values where the installation lacks
+// their system strings, and the next document of the municipality would
+// print the unit's bank account. A unit of 0 or less switches nothing.
+class TUnitRegInfoSwitch {
+public:
+    explicit TUnitRegInfoSwitch(int unitPerId);
+    ~TUnitRegInfoSwitch();
+    TUnitRegInfoSwitch(const TUnitRegInfoSwitch&) = delete;
+    TUnitRegInfoSwitch& operator=(const TUnitRegInfoSwitch&) = delete;
+
+private:
+    TRegInfo saved_;
+};
 
 }  // namespace plexa::reference

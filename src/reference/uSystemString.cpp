@@ -1,7 +1,10 @@
 #include "reference/uSystemString.h"
 
 #include <charconv>
+#include <chrono>
 #include <limits>
+#include <random>
+#include <thread>
 
 #include "data/ConnectionFactory.h"
 #include "data/Variant.h"
@@ -21,6 +24,33 @@ bool readStored(int16_t id, std::string& text) {
     if (value.isNull()) return false;
     text = value.asString();
     return true;
+}
+
+// One statement that sets the row whether it exists or not: a write never
+// leaves the setting missing, also when the process dies half-way, and
+// nothing is deleted that another desk could be reading.
+std::string rewriteStatement(uint8_t dialect) {
+    switch (dialect) {
+        case data::dtPostgre:
+            return "insert into system_strings (sys_id, sys_str) values (:sys_id, :sys_str) "
+                   "on conflict (sys_id) do update set sys_str = excluded.sys_str";
+        case data::dtOracle:
+            return "merge into system_strings s using (select :sys_id as sys_id, :sys_str as sys_str from dual) v "
+                   "on (s.sys_id = v.sys_id) when matched then update set s.sys_str = v.sys_str "
+                   "when not matched then insert (sys_id, sys_str) values (v.sys_id, v.sys_str)";
+        default:
+            return "update or insert into system_strings (sys_id, sys_str) values (:sys_id, :sys_str) "
+                   "matching (sys_id)";
+    }
+}
+
+// How often a rewrite refused by a concurrent one is tried in all.
+constexpr int kRewriteAttempts = 10;
+
+// Desks that collided should not all come back at the same moment.
+int retryJitterMs() {
+    std::random_device random;
+    return static_cast<int>(random() % 20);
 }
 
 bool digitsOnly(std::string_view text) {
@@ -44,11 +74,24 @@ std::string SystemString::ReadStrDef(int16_t id, const std::string& defaultValue
 }
 
 void SystemString::WriteStr(int16_t id, const std::string& text) {
-    data::TTemporary<data::TSimpleTable> table(data::DataManager().newTable(kTable));
-    table->param("sys_id").setAsInteger(id);
-    table->deleteRows();
-    table->param("sys_str").setAsString(text);
-    table->post();
+    data::TSimpleManager& manager = data::DataManager();
+    const std::string statement = rewriteStatement(manager.database().dialect());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            data::TTemporary<data::TSimpleQuery> query(manager.newQuery());
+            query->paramByName("sys_id").setAsInteger(id);
+            query->paramByName("sys_str").setAsString(text);
+            query->run(statement, false);
+            return;
+        } catch (const EDatabaseError&) {
+            // Desks writing the same setting at once wait for each other,
+            // and the later one is refused once the first commits (update
+            // conflict, or a key violation when both add the row). The
+            // statement sets the whole row, so trying again is safe.
+            if (attempt == kRewriteAttempts) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt + retryJitterMs()));
+        }
+    }
 }
 
 bool SystemString::TextToInt(const std::string& text, int& value) {

@@ -12,8 +12,9 @@ namespace plexa::reference {
 struct SystemString {
     // The stored text; empty when there is no row or the value is null.
     static std::string ReadStr(int16_t id);
-    // Deletes the rows of the id and inserts the new one, in whatever
-    // transaction state the connection has.
+    // Sets the row of the id in one statement (added when missing), in
+    // whatever transaction state the connection has; a write refused because
+    // another desk wrote the same setting at that moment is tried again.
     static void WriteStr(int16_t id, const std::string& text);
     // The stored text, or the default when there is no row or it is null.
     static std::string ReadStrDef(int16_t id, const std::string& defaultValue);

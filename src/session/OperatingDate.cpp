@@ -52,6 +52,10 @@ void OperatingDate::Compute() {
     session.operatingDate = date + kOneHour;
 }
 
+void OperatingDate::ComputeForLoggedInUser() {
+    if (SystemString::ReadBool(kUsePerUserDate, false)) Compute();
+}
+
 dates::TDateTime OperatingDate::Query() {
     const TSessionState& session = Session();
     const dates::TDateTime now = dates::workstationNow();

@@ -8,14 +8,15 @@
 namespace plexa::session {
 
 std::string TempFolder::PathFor(const std::string& name) {
-    return platform::includeTrailingSeparator(platform::systemTempFolder()) + "_" + name + "/";
+    return platform::includeTrailingSeparator(platform::systemTempFolder()) + "_" + name + "-" +
+           std::to_string(platform::currentUserId()) + "/";
 }
 
 std::string TempFolder::Prepare(const std::string& name) {
     const std::string folder = PathFor(name);
-    if (platform::folderExists(folder)) platform::removeEmptyFolder(folder);
+    platform::removeEmptyFolder(folder);
     try {
-        platform::forceFolders(folder);
+        platform::forcePrivateFolder(folder);
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const Exception*>(&e);
         throw Exception(std::string("Грешка при създаване на папка за временни файлове!!!"_w) + "\r\n" +

@@ -1,9 +1,12 @@
 #include "taxorders/uTaxOrderCreation.h"
 
+#include <cmath>
+
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
 #include "data/strAndcode.h"
 #include "plexanoui.h"
+#include "taxorders/uTaxOrderLimits.h"
 #include "taxorders/uTaxOrders.h"
 
 namespace plexa::taxorders {
@@ -85,18 +88,45 @@ dates::TDateTime YearlyDueDate(int32_t dtStop, int32_t year) {
         year);
 }
 
+dates::TDateTime ValidFromNow(int32_t days) {
+    const dates::TDateTime valid = dates::workstationNow() + days;
+    CheckStoredDate("The valid date (now and the tax's days of life)", valid);
+    return valid;
+}
+
 TOrderDates OrderDates(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
     switch (tax.InterestKind) {
         case kYearlyTax:
             if (args.Year == 0) throw EPlexaNoUIException(std::string("InsertTaxOrder: Please define AYear."));
             return {YearlyDueDate(tax.DTStop, args.Year), LatestValidDate()};
         case kInterestFromDate:
+            // A NaN compares false with everything: it must not pass as a
+            // date after 1995.
+            if (!std::isfinite(args.ToDate)) CheckStoredDate("AToDate", args.ToDate);
             if (args.ToDate < EarliestDueDate())
                 throw EPlexaNoUIException(std::string("InsertTaxOrder: Please define AToDate."));
+            CheckStoredDate("AToDate", args.ToDate);
             return {args.ToDate, LatestValidDate()};
-        case kPayableForDays: return {0, dates::workstationNow() + tax.Life};
-        default: return {0, dates::workstationNow() + kDefaultLifeDays};
+        case kPayableForDays: return {0, ValidFromNow(tax.Life)};
+        default: return {0, ValidFromNow(kDefaultLifeDays)};
     }
+}
+
+// The numbers of the host's call reach money columns as they are (the
+// price unless the catalogue's replaces it): refused before any reading.
+void CheckNumberArguments(const TInsertTaxOrderArgs& args) {
+    CheckFiniteArgument("APrice", args.Price);
+    CheckStoredAmount("AQuantity", args.Quantity, kFourDecimalsLimit);
+    CheckStoredAmount("ASinglePrice", args.SinglePrice, kFourDecimalsLimit);
+}
+
+double OrderPrice(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
+    if (args.Price < kLeastPrice) {
+        CheckStoredAmount("The catalogue price TAX_PRICE", tax.Price, kPriceLimit);
+        return tax.Price;
+    }
+    CheckStoredAmount("APrice", args.Price, kPriceLimit);
+    return args.Price;
 }
 
 std::string OrderText(const TTaxRow& tax, const TInsertTaxOrderArgs& args) {
@@ -140,11 +170,13 @@ int32_t WriteOrder(const TInsertTaxOrderArgs& args, double price, const TOrderDa
 }  // namespace
 
 TPreparedTaxOrder TaxOrderCreation::Prepare(const TInsertTaxOrderArgs& args) {
+    CheckNumberArguments(args);
     CheckPayer(args.PerID);
     const TTaxRow tax = ReadActiveTax(args.TaxID);
     CheckMeasure(tax, args);
     const TOrderDates dates = OrderDates(tax, args);
-    return {args.Price < kLeastPrice ? tax.Price : args.Price, dates.Due, dates.Valid, OrderText(tax, args)};
+    std::string text = OrderText(tax, args);
+    return {OrderPrice(tax, args), dates.Due, dates.Valid, std::move(text)};
 }
 
 int32_t TaxOrderCreation::Write(const TInsertTaxOrderArgs& args, const TPreparedTaxOrder& order,

@@ -93,6 +93,10 @@ protected:
     void Unload() { lib_.reset(); }
 
     std::string Connection() const { return ":" + database_; }
+    // The library's temporary folder under this test's TMPDIR: the user's own.
+    std::string LibraryTempFolder() const {
+        return folder_ + "tmp/_PlexaNoUI-" + std::to_string(geteuid()) + "/";
+    }
     void Init(const char* user = "SYSDBA", const char* password = "masterkey") {
         Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, user, password, Connection().c_str(),
                                                            usersFile_.c_str());

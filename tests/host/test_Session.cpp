@@ -71,6 +71,28 @@ TEST_F(HostSession, FailedLoginLeavesNoUserAndALaterSuccessClearsTheError) {
     EXPECT_EQ(Lib().lastError(), "");
 }
 
+TEST_F(HostSession, ADatabaseFailureWhileReadingTheUserReachesTheHostAsItsException) {
+    // Only the login reads the users table: a column that cannot be read
+    // lets initialisation pass and fails the reading of the user's data.
+    RunSql(database_,
+           "ALTER TABLE USERS DROP USER_EGN; "
+           "ALTER TABLE USERS ADD USER_EGN COMPUTED BY (CAST('not a number' AS INTEGER));");
+    Init();
+    // An earlier message must not stay behind as the last error text.
+    EXPECT_EQ(FailureOf([&] { Login(99); }), "User with id 99 cannot logon to Vistrel Plexa!");
+    std::string caught;
+    try {
+        Login(1);
+    } catch (const EPlexaNoUIException& e) {
+        caught = e.what();
+    } catch (...) {
+        ADD_FAILURE() << "the login raised something other than EPlexaNoUIException";
+    }
+    EXPECT_EQ(caught.rfind("EDatabaseError: ", 0), 0u) << caught;
+    EXPECT_EQ(Lib().lastError(), caught);
+    EXPECT_EQ(FailureOf([&] { PrintVouchers(Lib()); }), "PlexaNoUI: User is not initialized.");
+}
+
 TEST_F(HostSession, PrintSettingsComeFromTheDatabase) {
     Init();
     Login(1);
@@ -92,7 +114,7 @@ TEST_F(HostSession, PrintSettingsComeFromTheDatabase) {
 }
 
 TEST_F(HostSession, TemporaryFolderLivesFromInitialisationToDeinit) {
-    const std::string folder = folder_ + "tmp/_PlexaNoUI/";
+    const std::string folder = LibraryTempFolder();
     Init();
     ASSERT_TRUE(FileExists(folder));
     std::ofstream(folder + "left-over.txt") << "x";
@@ -101,6 +123,67 @@ TEST_F(HostSession, TemporaryFolderLivesFromInitialisationToDeinit) {
     EXPECT_TRUE(FileExists(folder));
     Lib().fn<decltype(DeinitPlexaNoUI)>("DeinitPlexaNoUI")();
     EXPECT_FALSE(FileExists(folder));
+}
+
+// The system's temporary folder is shared by every user: the library's folder
+// in it is the user's alone, and neither preparing, emptying nor removing it
+// follows a symbolic link someone planted.
+TEST_F(HostSession, TheTemporaryFolderIsTheUsersAloneAndFollowsNoLink) {
+    const std::string victim = folder_ + "victim/";
+    RunShell("mkdir -p '" + victim + "inner' && echo keep > '" + victim + "document.txt' && echo keep > '" + victim +
+             "inner/nested.txt'");
+    auto victimIntact = [&] {
+        return FileExists(victim + "document.txt") && FileExists(victim + "inner/nested.txt");
+    };
+    const std::string folder = LibraryTempFolder();
+    const std::string link = folder.substr(0, folder.size() - 1);
+
+    // A link where the folder should be: refused, the link's target untouched.
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const std::string failure = FailureOf([&] { Init(); });
+    EXPECT_EQ(failure.rfind("Exception: " + std::string("Грешка при създаване на папка за временни файлове!!!"_w) +
+                                "\r\n" + link + " is a symbolic link",
+                            0),
+              0u)
+        << failure;
+    EXPECT_EQ(Lib().lastError(), failure);
+    EXPECT_TRUE(victimIntact());
+    unlink(link.c_str());
+
+    // A folder left too open by an earlier run is made the user's alone.
+    ASSERT_EQ(mkdir(link.c_str(), 0777), 0);
+    chmod(link.c_str(), 0777);
+    Init();
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+
+    // Links planted inside go at the login and at the end, their targets stay.
+    ASSERT_EQ(symlink(victim.c_str(), (folder + "to-folder").c_str()), 0);
+    ASSERT_EQ(symlink((victim + "document.txt").c_str(), (folder + "to-file").c_str()), 0);
+    Login(1);
+    struct stat gone {};
+    EXPECT_NE(lstat((folder + "to-folder").c_str(), &gone), 0);
+    EXPECT_NE(lstat((folder + "to-file").c_str(), &gone), 0);
+    EXPECT_TRUE(victimIntact());
+    ASSERT_EQ(symlink(victim.c_str(), (folder + "to-folder").c_str()), 0);
+    Lib().fn<decltype(DeinitPlexaNoUI)>("DeinitPlexaNoUI")();
+    EXPECT_NE(lstat(link.c_str(), &gone), 0);
+    EXPECT_TRUE(victimIntact());
+}
+
+TEST_F(HostSession, ATemporaryFolderOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
+    const std::string folder = LibraryTempFolder();
+    const std::string path = folder.substr(0, folder.size() - 1);
+    // Not empty, so that it is not simply removed and made afresh.
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    std::ofstream(folder + "planted.txt") << "x";
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    const std::string failure = FailureOf([&] { Init(); });
+    EXPECT_NE(failure.find(path + " belongs to another user (65534)"), std::string::npos) << failure;
 }
 
 TEST_F(HostSession, InitialisationWritesTheWorkstationsCashRegisterFile) {

@@ -149,6 +149,63 @@ TEST_F(TaxOrderExports, EveryCheckRefusesWithItsMessageAndLeavesNothingBehind) {
     EXPECT_EQ(OrderCount(), before + 1);
 }
 
+TEST_F(TaxOrderExports, AbsurdNumbersAreRefusedAndNothingIsWritten) {
+    // A catalogue whose price and days of life reach beyond what an order
+    // row holds.
+    RunSql(database_, "UPDATE TAXI SET TAX_PRICE = 1e20 WHERE TAX_ID = 9; "
+                      "UPDATE TAXI SET TAX_LIFE = 3000000 WHERE TAX_ID = 8;");
+    const int before = OrderCount();
+    Start();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::string price = "InsertTaxOrder: APrice is not a finite number.";
+    const std::string priceRange = " is out of range: at most 9999999999999.99 either side of zero.";
+    const std::string fourDecimals = " is out of range: at most 99999999999.9999 either side of zero.";
+    const std::string toDate = "InsertTaxOrder: AToDate is not a finite date.";
+    struct Case {
+        const char* name;
+        TOrder order;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"NaN price", {.price = nan}, price},
+        {"infinite price", {.price = inf}, price},
+        {"minus infinite price", {.price = -inf}, price},
+        {"price of 10^13", {.price = 1e13}, "InsertTaxOrder: APrice" + priceRange},
+        {"price beyond a double's cents", {.price = 1e300}, "InsertTaxOrder: APrice" + priceRange},
+        {"catalogue price beyond the column", {.taxId = kBrochure, .quantity = 1, .singlePrice = 1},
+         "InsertTaxOrder: The catalogue price TAX_PRICE" + priceRange},
+        {"NaN quantity by measure", {.taxId = kCopies, .quantity = nan, .singlePrice = 1},
+         "InsertTaxOrder: AQuantity is not a finite number."},
+        {"infinite quantity", {.quantity = inf}, "InsertTaxOrder: AQuantity is not a finite number."},
+        {"quantity of 10^11", {.quantity = 1e11}, "InsertTaxOrder: AQuantity" + fourDecimals},
+        {"NaN single price", {.singlePrice = nan}, "InsertTaxOrder: ASinglePrice is not a finite number."},
+        {"minus infinite single price", {.singlePrice = -inf},
+         "InsertTaxOrder: ASinglePrice is not a finite number."},
+        {"single price of -10^11", {.singlePrice = -1e11}, "InsertTaxOrder: ASinglePrice" + fourDecimals},
+        {"NaN date", {.taxId = kFromDate, .toDate = nan}, toDate},
+        {"infinite date", {.taxId = kFromDate, .toDate = inf}, toDate},
+        {"minus infinite date", {.taxId = kFromDate, .toDate = -inf}, toDate},
+        {"date after 31.12.9999", {.taxId = kFromDate, .toDate = D(31, 12, 9999) + 1},
+         "InsertTaxOrder: AToDate lies outside 01.01.0001 to 31.12.9999."},
+        {"date of 10^300 days", {.taxId = kFromDate, .toDate = 1e300},
+         "InsertTaxOrder: AToDate lies outside 01.01.0001 to 31.12.9999."},
+        {"payable for 3000000 days", {.taxId = kCopies, .quantity = 1, .singlePrice = 1},
+         "InsertTaxOrder: The valid date (now and the tax's days of life) lies outside 01.01.0001 to 31.12.9999."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out(16, 'x');
+        EXPECT_EQ(FailureOf([&] { Insert2(c.order, 0, static_cast<int32_t>(out.size()), out.data()); }), c.message);
+        EXPECT_EQ(Lib().lastError(), c.message);
+        EXPECT_EQ(out, std::string(16, 'x')) << "no text handed back";
+    }
+    // The largest values that fit are stored.
+    EXPECT_GT(Insert2({.price = 9999999999999.99, .quantity = 99999999999.9999, .singlePrice = -99999999999.9999}),
+              0);
+    EXPECT_GT(Insert2({.taxId = kFromDate, .toDate = D(31, 12, 9999) + 0.5, .year = 2024}), 0);
+    EXPECT_EQ(OrderCount(), before + 2);
+}
+
 TEST_F(TaxOrderExports, PricesAndTextsAreStoredByTheirRules) {
     Start();
     const std::string tax{"Удостоверение за наследници"_w};

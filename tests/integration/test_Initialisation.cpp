@@ -227,3 +227,40 @@ TEST_F(OperatingDateCases, PerUserRecord) {
         EXPECT_NEAR(Session().operatingDate, c.inUse ? c.expected : today_, kSecond);
     }
 }
+
+// With the per-user operating date on, the date follows the user who logs
+// in, not the user 0 of initialisation; without it, logins leave it alone.
+TEST_F(OperatingDateCases, APerUserDateFollowsTheUserWhoLogsIn) {
+    Switches(false, true, true, false, "");
+    UserRecord("");
+    for (const auto& [user, date] : {std::pair{0, "10.06.2026"}, {1, "13.06.2026"}, {2, "14.06.2026"}})
+        Sql("INSERT INTO BLOBSETTINGS (BS_USERID, BS_SETTING, BS_BLOB) VALUES (" + std::to_string(user) +
+            ", 14052, 'USE=TRUE' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DATE=" + date + "')");
+    Session().allowedUsers = {1, 2, 3};
+    OperatingDate::Compute();
+    EXPECT_NEAR(Session().operatingDate, dates::encodeDate(2026, 6, 10) + kHour, kSecond) << "user 0 at the start";
+    struct Case {
+        int user;
+        bool inUse;
+        dates::TDateTime expected;
+    };
+    const Case cases[] = {
+        {1, true, dates::encodeDate(2026, 6, 13) + kHour},
+        {2, true, dates::encodeDate(2026, 6, 14) + kHour},
+        {3, false, today_},  // no record of its own: today
+        {1, true, dates::encodeDate(2026, 6, 13) + kHour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        PlexaInitUnit::InitUser(c.user, "Operator");
+        EXPECT_EQ(Session().operatingDateInUse, c.inUse);
+        EXPECT_NEAR(Session().operatingDate, c.expected, kSecond);
+    }
+
+    // The system's operating date is not recomputed at a login.
+    Switches(true, true, false, false, "12.06.2026");
+    OperatingDate::Compute();
+    SystemString::WriteStr(14052, "11.06.2026");
+    PlexaInitUnit::InitUser(2, "Operator");
+    EXPECT_NEAR(Session().operatingDate, dates::encodeDate(2026, 6, 12) + kHour, kSecond);
+}

@@ -274,3 +274,56 @@ TEST_F(SampleRegInfoTest, IncomeUserRegistration) {
 }
 
 }  // namespace
+
+namespace {
+
+// The municipality's record comes back exactly after a document in a unit's
+// name, whichever of its system strings the installation has.
+TEST_F(SampleRegInfoTest, TheUnitSwitchPutsTheRecordBackExactly) {
+    struct Case {
+        const char* installation;
+        const char* missingRows;
+    };
+    const Case cases[] = {
+        {"every row", nullptr},
+        {"no accountable persons", "SYS_ID between 7011 and 7020"},
+        {"no bank rows", "SYS_ID between 7001 and 7009"},
+        {"neither", "SYS_ID between 7001 and 7020"},
+    };
+    const std::string unitName = W("Кметство Горно село"_w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installation);
+        if (c.missingRows) sql(std::string("delete from SYSTEM_STRINGS where ") + c.missingRows);
+        RegInfo() = TRegInfo{};
+        ReadRegInfo();
+        const TRegInfo municipality = RegInfo();
+        {
+            TUnitRegInfoSwitch unit(1);
+            EXPECT_EQ(RegInfo().Name, unitName);
+            EXPECT_EQ(RegInfo().Account, "12340011");
+        }
+        EXPECT_TRUE(RegInfo() == municipality);
+        EXPECT_EQ(RegInfo().Account, municipality.Account);
+        EXPECT_EQ(RegInfo().MolName, municipality.MolName);
+
+        // Also when the work in the unit's name fails.
+        try {
+            TUnitRegInfoSwitch unit(1);
+            throw Exception("rendering failed");
+        } catch (const Exception&) {
+        }
+        EXPECT_TRUE(RegInfo() == municipality);
+        { TUnitRegInfoSwitch none(0); }
+        EXPECT_TRUE(RegInfo() == municipality);
+    }
+}
+
+TEST_F(SampleRegInfoTest, AFailingSwitchLeavesTheRecordAsItWas) {
+    ReadRegInfo();
+    const TRegInfo municipality = RegInfo();
+    sql("drop table OBUNITS");
+    EXPECT_THROW(TUnitRegInfoSwitch unit(1), Exception);
+    EXPECT_TRUE(RegInfo() == municipality);
+}
+
+}  // namespace

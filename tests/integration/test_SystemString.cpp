@@ -2,7 +2,11 @@
 // system_strings table: defaults, conversions and what the writers store.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/ConnectionFactory.h"
@@ -162,6 +166,43 @@ TEST_F(SystemStringTest, WriteRunsInTheConnectionsTransaction) {
     db().rollback();
     EXPECT_EQ(stored(), std::vector<std::string>{"first"});
     EXPECT_FALSE(db().inTransaction());
+}
+
+// The PostgreSQL dialect sets the row with its own statement. The server is
+// named by PLEXA_PG_*; without PLEXA_PG_HOST the test is skipped when no
+// server answers on the defaults.
+TEST(SystemStringPostgres, WriteSetsTheRowInOneStatement) {
+    auto env = [](const char* name, const char* fallback) {
+        const char* value = std::getenv(name);
+        return std::string(value && *value ? value : fallback);
+    };
+    auto manager = std::make_unique<TSimpleManager>(dtPostgre);
+    TSimpleDatabase& pg = manager->database();
+    pg.setHost(env("PLEXA_PG_HOST", "127.0.0.1"));
+    pg.setPort(std::atoi(env("PLEXA_PG_PORT", "5432").c_str()));
+    pg.setDatabase(env("PLEXA_PG_DATABASE", "plexa_test"));
+    pg.setUserName(env("PLEXA_PG_USER", "plexa"));
+    pg.setPassword(env("PLEXA_PG_PASSWORD", "plexa"));
+    const std::string schema = "plexa_sysstr_" + std::to_string(::getpid());
+    pg.setSchema(schema);
+    if (!pg.connect()) {
+        if (std::getenv("PLEXA_PG_HOST")) FAIL() << "cannot connect to the PostgreSQL server: " << pg.lastError();
+        GTEST_SKIP() << "no PostgreSQL server: " << pg.lastError();
+    }
+    auto run = [&](const std::string& sql) { TSimpleQuery(&pg).run(sql, false); };
+    run("drop schema if exists " + schema + " cascade");
+    run("create schema " + schema);
+    run("create table " + schema + ".system_strings (sys_id smallint primary key, sys_str varchar(500))");
+    SetDataManager(std::move(manager));
+    SystemString::WriteStr(kId, "first");
+    SystemString::WriteStr(kId, "second");
+    TSimpleQuery q(&DataManager().database());
+    TDataSet& rows = *q.run("select sys_str from system_strings where sys_id = " + std::to_string(kId), true);
+    ASSERT_EQ(rows.recordCount(), 1u);
+    EXPECT_EQ(rows.field(0).asString(), "second");
+    EXPECT_EQ(SystemString::ReadStr(kId), "second");
+    TSimpleQuery(&DataManager().database()).run("drop schema " + schema + " cascade", false);
+    SetDataManager(nullptr);
 }
 
 }  // namespace

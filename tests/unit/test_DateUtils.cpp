@@ -108,3 +108,33 @@ TEST(DateUtilsClock, SystemNowIsAPlausibleMoment) {
     EXPECT_GT(now, encodeDate(2020, 1, 1));
     EXPECT_LT(now, encodeDate(2200, 1, 1));
 }
+
+TEST(DateUtilsDecode, OnlyStorableMomentsAreConverted) {
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case {
+        double value;
+        bool storable;
+    };
+    const Case cases[] = {
+        {nan, false},         {inf, false},          {-inf, false},         {1e300, false},
+        {-1e300, false},      {2958466, false},      {-693594, false},      {2958465.99999999999, false},
+        {2958465.9999, true}, {-693593.9999, true},  {-693593, true},       {0, true},
+        {45366.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(isStorableDate(c.value), c.storable);
+        if (c.storable) {
+            EXPECT_NO_THROW(decode(c.value));
+            EXPECT_NO_THROW(checkStorableDate(c.value));
+        } else {
+            EXPECT_THROW(decode(c.value), plexa::Exception);
+            EXPECT_THROW(formatDate(c.value), plexa::Exception);
+        }
+    }
+    try {
+        decode(nan);
+    } catch (const plexa::Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid date: the day count is not a finite number.");
+    }
+}

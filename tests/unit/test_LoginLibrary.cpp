@@ -237,3 +237,54 @@ TEST(LoginCalls, FollowTheContractForEveryCount) {
         }
     }
 }
+
+// The login argument is outside input: what it names is read only as far as
+// a list of operators goes, and anything more is refused with its reason.
+TEST_F(UserFiles, InputBeyondAListOfUsersIsRefusedWithItsReason) {
+    const std::string longLine = "1;" + std::string(4094, 'n');  // 4096 bytes
+    const std::string fullFile = [] {
+        std::string text;
+        while (text.size() + 8 <= (1u << 20)) text += "# pad.\r\n";
+        return text + std::string((1u << 20) - text.size(), '#');
+    }();
+    ASSERT_EQ(fullFile.size(), 1u << 20);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"a device that never ends", "/dev/zero", "The user file /dev/zero is not a plain file."},
+        {"a file of one byte too many", WriteUsers("big.txt", fullFile + "\n"),
+         "The user file " + (folder / "big.txt").string() + " is larger than 1048576 bytes."},
+        {"a file of exactly 1 MiB", WriteUsers("full.txt", "7\n" + fullFile.substr(2)), ""},
+        {"a line of 4097 bytes", WriteUsers("wide.txt", "3\n" + longLine + "n\n"),
+         "Line 2 of the user file " + (folder / "wide.txt").string() + " is longer than 4096 bytes."},
+        {"a line of 4096 bytes", WriteUsers("fit.txt", "3\n" + longLine + "\n"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const Ids users = login.GetAllowedUsers("Plexa", c.path);
+            EXPECT_EQ(c.refusal, "") << "accepted";
+            EXPECT_FALSE(users.empty());
+        } catch (const plexa::Exception& e) {
+            EXPECT_EQ(e.message(), "VisLGAPI.dll refused the login argument: " + c.refusal);
+        }
+    }
+    // The refusal is forgotten with the rest: the next file is read as usual.
+    EXPECT_EQ(login.GetAllowedUsers("Plexa", WriteUsers("after.txt", "9\n")), (Ids{9}));
+}
+
+TEST(LoginCalls, ACountBeyondAListOfOperatorsIsRefused) {
+    gLog = CallLog{};
+    gLog.reportedCount = TLoginLibrary::kMaxUsers + 1;
+    try {
+        TLoginLibrary::AskAllowedUsers(Recorders(), TLoginLibrary::kApplicationCode, "x");
+        ADD_FAILURE() << "accepted";
+    } catch (const plexa::Exception& e) {
+        EXPECT_EQ(e.message(), "VisLGAPI.dll reported 100001 allowed users; at most 100000 are accepted.");
+    }
+    EXPECT_EQ(gLog.calls.back(), "ClearStateAPI") << "the library forgets its users also then";
+    EXPECT_EQ(gLog.capacitySeen, 0) << "no room was made for them";
+}

@@ -122,7 +122,7 @@ TEST(TempFolder, IsMadeAfreshUnderTheSystemFolderOrFailsWithItsMessage) {
     {
         test::ScopedVariable tmp("TMPDIR", base.c_str());
         const std::string folder = TempFolder::Prepare("PlexaNoUI");
-        EXPECT_EQ(folder, base.string() + "/_PlexaNoUI/");
+        EXPECT_EQ(folder, base.string() + "/_PlexaNoUI-" + std::to_string(geteuid()) + "/");
         EXPECT_TRUE(std::filesystem::is_directory(folder));
         EXPECT_EQ(Session().tempFolder, folder);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -413,4 +414,70 @@ TEST(Environment, ComputerAndUser) {
     EXPECT_EQ(platform::userName(), "cashier");
     env.set("USER", nullptr);
     EXPECT_FALSE(platform::userName().empty());     // from the password database
+}
+
+TEST_F(Folders, NoSymbolicLinkIsFollowed) {
+    const std::string target = root_ + "target/";
+    platform::forceFolders(target + "sub");
+    touch(target + "keep.txt");
+    touch(target + "sub/keep.txt");
+    auto targetIntact = [&] { return fs::exists(target + "keep.txt") && fs::exists(target + "sub/keep.txt"); };
+
+    const std::string folder = root_ + "folder/";
+    platform::forceFolders(folder + "deeper");
+    fs::create_directory_symlink(target, folder + "link-to-folder");
+    fs::create_symlink(target + "keep.txt", folder + "link-to-file");
+    fs::create_directory_symlink(target, folder + "deeper/link");
+    platform::emptyFolder(folder);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(targetIntact());
+
+    fs::create_directory_symlink(target, folder + "link-to-folder");
+    EXPECT_TRUE(platform::removeFolderTree(folder));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_TRUE(targetIntact());
+
+    // The path itself a link: emptying does nothing, removing drops the link.
+    const std::string link = root_ + "link";
+    fs::create_directory_symlink(target, link);
+    platform::emptyFolder(link + "/");
+    EXPECT_FALSE(platform::removeEmptyFolder(link + "/"));
+    EXPECT_TRUE(targetIntact());
+    EXPECT_TRUE(platform::removeFolderTree(link + "/"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(targetIntact());
+}
+
+TEST_F(Folders, APrivateFolderIsARealFolderOfTheUserAlone) {
+    const std::string folder = root_ + "a/private/";
+    platform::forcePrivateFolder(folder);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::all);
+    platform::forcePrivateFolder(folder);  // an existing one of the user's is made private
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a link to a folder", [&](const std::string& p) { fs::create_directory_symlink(folder, p); },
+         " is a symbolic link; the folder must be a real folder."},
+        {"a dangling link", [](const std::string& p) { fs::create_symlink("/nonexistent/plexa", p); },
+         " is a symbolic link; the folder must be a real folder."},
+        {"a file", [&](const std::string& p) { touch(p); }, " exists and is not a folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = root_ + "planted";
+        fs::remove_all(path);
+        c.plant(path);
+        try {
+            platform::forcePrivateFolder(path + "/");
+            ADD_FAILURE() << "accepted";
+        } catch (const plexa::Exception& e) {
+            EXPECT_EQ(e.message(), path + c.message);
+        }
+    }
 }

@@ -29,6 +29,7 @@ bool apply(SessionOptions& options, const std::string& name, const std::string& 
     else if (name == "db") options.connection = ":" + value;
     else if (name == "db-user" || name == "db_user") options.dbUser = value;
     else if (name == "db-password" || name == "db_password") options.dbPassword = value;
+    else if (name == "db-password-file" || name == "db_password_file") options.dbPasswordFile = value;
     else if (name == "users-file" || name == "users_file") options.usersFile = value;
     else if (name == "user" || name == "user_id") options.userId = std::atoi(value.c_str());
     else if (name == "operator") options.operatorName = value;
@@ -50,6 +51,35 @@ bool readConfig(const std::string& path, SessionOptions& options) {
         const auto eq = line.find('=');
         if (eq != std::string::npos) apply(options, trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
     }
+    return true;
+}
+
+// The password when none was given: the first line of the password file,
+// else $PLEXA_DESK_DB_PASSWORD. A password has no business being longer
+// than a line of 4096 bytes.
+bool resolvePassword(SessionOptions& options, std::string& error) {
+    if (!options.dbPassword.empty()) return true;
+    if (options.dbPasswordFile.empty()) {
+        if (const char* password = std::getenv("PLEXA_DESK_DB_PASSWORD")) options.dbPassword = password;
+        return true;
+    }
+    std::ifstream in(options.dbPasswordFile, std::ios::binary);
+    constexpr std::size_t kMaxLine = 4096;
+    std::string bytes(kMaxLine + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in && !in.eof()) {
+        error = "cannot read the password file " + options.dbPasswordFile;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string::npos && bytes.size() > kMaxLine) {
+        error = "the first line of the password file " + options.dbPasswordFile + " is longer than 4096 bytes";
+        return false;
+    }
+    std::string line = bytes.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    options.dbPassword = line;
     return true;
 }
 
@@ -87,7 +117,7 @@ bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options,
     }
     for (const auto& [name, value] : given) apply(options, name, value);
     args = rest;
-    return true;
+    return resolvePassword(options, error);
 }
 
 bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,

@@ -15,6 +15,10 @@ struct SessionOptions {
     std::string connection;  // host[/port]:path, or :path for an embedded file
     std::string dbUser;      // empty: the installation's default login
     std::string dbPassword;
+    // A file whose first line is the password: a password on the command
+    // line is visible to every local user. Used when no password is given;
+    // else $PLEXA_DESK_DB_PASSWORD.
+    std::string dbPasswordFile;
     std::string usersFile;   // handed to the login library
     int userId = 0;
     std::string operatorName;  // UTF-8, as typed
