@@ -627,6 +627,18 @@ BEGIN
     EXCEPTION E_DOCCOUNT_LOCKED;
 END^
 
+/* A released counter tells the waiting cash desks at once: the event is
+   delivered when the releasing transaction commits (and never when it is
+   rolled back). */
+CREATE TRIGGER DOCCOUNTS_AU_RELEASED FOR DOCCOUNTS
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.DC_LOCKED = 1 AND NEW.DC_LOCKED = 0) THEN
+    POST_EVENT 'DOCCOUNT_RELEASED_' || CAST(NEW.DC_ID AS VARCHAR(11)) || '_' ||
+               CAST(NEW.DC_DOCTYPE AS VARCHAR(11));
+END^
+
 CREATE TRIGGER INVOICES_BI_ID FOR INVOICES
 ACTIVE BEFORE INSERT POSITION 0
 AS

@@ -1,5 +1,4 @@
 #include "api/uPlexaInitUnit.h"
-#include "platform/ModuleState.h"
 
 #include <fstream>
 
@@ -113,14 +112,6 @@ void connect(TSessionState& session) {
                                 session.dbUserName);
 }
 
-struct TPaymentPreparationHolder {
-    std::unique_ptr<TPaymentPreparationSlot> slot;
-};
-
-std::unique_ptr<TPaymentPreparationSlot>& paymentPreparation() {
-    return ModuleSlot<TPaymentPreparationHolder>().slot;
-}
-
 }  // namespace
 
 bool PlexaInitUnit::VersionsAgree() {
@@ -153,9 +144,7 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     session.connectionText = connection;
 
     if (!GlobalInit()) throw Exception(std::string("Несъвместими версии на БД и програма."_w));
-    auto slot = std::make_unique<TPaymentPreparationSlot>();
-    slot->onError = TCallbackClass::PreparePaymentError;
-    paymentPreparation() = std::move(slot);
+    taxorders::CreateTaxOrdersList(TCallbackClass::PreparePaymentError);
     session::TempFolder::Prepare("PlexaNoUI");
     session.allowedUsers = TLoginLibrary().GetAllowedUsers(TLoginLibrary::kApplicationCode, loginArg);
     session::DBLocalSettings::ReadPrintSettings();
@@ -180,10 +169,10 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
 
 void PlexaInitUnit::Deinit() {
     if (!Session().tempFolder.empty()) platform::removeFolderTree(Session().tempFolder);
-    paymentPreparation().reset();
+    taxorders::ReleaseTaxOrdersList();
 }
 
-TPaymentPreparationSlot* PlexaInitUnit::PaymentPreparation() { return paymentPreparation().get(); }
+taxorders::TTaxOrdersList* PlexaInitUnit::PaymentPreparation() { return taxorders::TaxOrdersList(); }
 
 TPrintFlags PlexaInitUnit::PrintFlags() {
     const TPrintSettings& settings = session::DBLocalSettings::PrintSettings();

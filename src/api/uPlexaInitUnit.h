@@ -1,7 +1,8 @@
 #pragma once
 // Initialisation of the library and of the user session.
-#include <functional>
 #include <string>
+
+#include "taxorders/uTaxOrdersList.h"
 
 namespace plexa::api {
 
@@ -16,12 +17,6 @@ struct TConnectionTarget {
     int port = 0;
 };
 
-// The place of the single payment-preparation object and the error
-// callback installed on it at initialisation.
-struct TPaymentPreparationSlot {
-    std::function<void(const std::string&)> onError;
-};
-
 struct PlexaInitUnit {
     // The whole of InitPlexaNoUI after its arguments are copied.
     static void InitLibrary(const std::string& user, const std::string& password, const std::string& connection,
@@ -29,7 +24,9 @@ struct PlexaInitUnit {
     static void InitUser(int userId, const std::string& operatorName);
     static void Deinit();
     static TPrintFlags PrintFlags();
-    static TPaymentPreparationSlot* PaymentPreparation();
+    // The session's payment-preparation list; null before initialisation
+    // and after deinitialisation.
+    static taxorders::TTaxOrdersList* PaymentPreparation();
 
     // Connection, clock and version checks and the reference data, in their
     // order; false when the database's version does not agree with the

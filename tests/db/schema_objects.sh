@@ -39,7 +39,7 @@ functions=$(names RDB\$FUNCTIONS RDB\$FUNCTION_NAME "RDB\$SYSTEM_FLAG = 0")
 check_contains "function ASTRIPTIME" " $functions" " ASTRIPTIME "
 
 triggers=$(names RDB\$TRIGGERS RDB\$TRIGGER_NAME "RDB\$SYSTEM_FLAG = 0")
-for t in PERSONS_BIU_CLEAR DOCCOUNTS_BU_LOCK PAYTAKING_BI_NUM TAKING_BI; do
+for t in PERSONS_BIU_CLEAR DOCCOUNTS_BU_LOCK DOCCOUNTS_AU_RELEASED PAYTAKING_BI_NUM TAKING_BI; do
   check_contains "trigger $t" " $triggers" " $t "
 done
 

@@ -1,0 +1,224 @@
+#include "payments/uDocCountLocker.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "data/ConnectionFactory.h"
+#include "data/DbEventWaiter.h"
+#include "data/SimpleQuery.h"
+#include "platform/Confirmation.h"
+#include "platform/Cp1251.h"
+#include "platform/DebugTrace.h"
+#include "platform/ModuleState.h"
+
+namespace plexa::payments {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr const char* kLockSql =
+    "update DOCCOUNTS set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
+constexpr const char* kUnlockSql =
+    "update DOCCOUNTS set DC_LOCKED = 0 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
+
+// The connections of the counters, opened with the library connection's
+// settings and kept while those stay the same.
+struct TCounterConnections {
+    std::unique_ptr<data::TSimpleDatabase> lock;
+    std::string lockOf;
+    std::unique_ptr<data::IDbEventWaiter> events;
+    std::string eventsOf;
+    std::vector<TDocCounterKey> held;
+};
+
+TCounterConnections& connections() { return ModuleSlot<TCounterConnections>(); }
+
+// What identifies the database and login of the library connection.
+std::string settingsKey(const data::TSimpleDatabase& db) {
+    return std::to_string(db.dialect()) + '\n' + db.host() + '\n' + std::to_string(db.port()) + '\n' +
+           db.database() + '\n' + db.userName() + '\n' + db.password();
+}
+
+data::TSimpleDatabase& lockConnection() {
+    TCounterConnections& c = connections();
+    data::TSimpleDatabase& library = data::DataManager().database();
+    const std::string key = settingsKey(library);
+    if (c.lock && (c.lockOf != key || !c.lock->connected())) c.lock.reset();
+    if (!c.lock) {
+        auto db = std::make_unique<data::TSimpleDatabase>(library.dialect());
+        db->copySettings(library);
+        if (!db->connected())
+            throw Exception("Failed to establish new connection to the db." + std::string(1, '\x1e') +
+                            db->lastError());
+        c.lock = std::move(db);
+        c.lockOf = key;
+    }
+    return *c.lock;
+}
+
+void dropLockConnection() noexcept {
+    try {
+        connections().lock.reset();
+    } catch (...) {
+    }
+}
+
+void runCounterStatement(const char* sql, int32_t counterSet, int32_t docType) {
+    data::TSimpleQuery query(&lockConnection());
+    query.paramByName("DC_DOCTYPE").setAsInteger(docType);
+    query.paramByName("DC_ID").setAsInteger(counterSet);
+    query.run(sql, false);
+}
+
+// Whether a failure of the lock statement means that the counter is busy:
+// the database's refusal to lock a locked counter, or a conflict with
+// another desk's update of the row.
+bool meansBusy(const EDatabaseError&) { return true; }
+
+data::IDbEventWaiter& eventWaiter() {
+    TCounterConnections& c = connections();
+    data::TSimpleDatabase& library = data::DataManager().database();
+    const std::string key = settingsKey(library);
+    if (c.events && c.eventsOf != key) c.events.reset();
+    if (!c.events) {
+        std::string why;
+        c.events = data::OpenEventWaiter(library, &why);
+        c.eventsOf = key;
+        if (!c.events->deliversEvents())
+            DebugTrace("Document counters: waiting without database events: " + why);
+    }
+    return *c.events;
+}
+
+void forgetHeld(const TDocCounterKey& key) {
+    auto& held = connections().held;
+    held.erase(std::remove(held.begin(), held.end(), key), held.end());
+}
+
+void releaseFrom(std::size_t first) noexcept {
+    try {
+        auto& held = connections().held;
+        if (first >= held.size()) return;
+        const std::vector<TDocCounterKey> toRelease(held.begin() + static_cast<std::ptrdiff_t>(first), held.end());
+        held.resize(first);
+        for (const TDocCounterKey& key : toRelease) {
+            try {
+                TDocCountLocker::Unlock(key.CounterSet, key.DocType);
+            } catch (const std::exception& e) {
+                DebugTrace("Document counter " + std::to_string(key.CounterSet) + "/" + std::to_string(key.DocType) +
+                           " could not be unlocked after the roll back: " + e.what());
+            }
+        }
+    } catch (...) {
+    }
+}
+
+// The operator's Yes: an unlock that meets another desk's update finds the
+// counter in use by a live desk, so the waiting simply goes on.
+void unlockAsked(int32_t counterSet, int32_t docType) {
+    try {
+        TDocCountLocker::Unlock(counterSet, docType);
+    } catch (const EDatabaseError& e) {
+        if (!meansBusy(e)) throw;
+        DebugTrace(std::string("Document counter in use by another desk, not unlocked: ") + e.what());
+    }
+}
+
+}  // namespace
+
+bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) {
+    try {
+        runCounterStatement(kLockSql, counterSet, docType);
+    } catch (const EDatabaseError& e) {
+        // The failed statement may also have been a lost connection: the
+        // next attempt attaches again, and a database that is gone ends the
+        // waiting with the connection's failure.
+        dropLockConnection();
+        if (meansBusy(e)) return false;
+        throw;
+    }
+    connections().held.push_back({counterSet, docType});
+    return true;
+}
+
+void TDocCountLocker::Unlock(int32_t counterSet, int32_t docType) {
+    try {
+        runCounterStatement(kUnlockSql, counterSet, docType);
+    } catch (const EDatabaseError&) {
+        dropLockConnection();
+        throw;
+    }
+    forgetHeld({counterSet, docType});
+}
+
+const std::vector<TDocCounterKey>& TDocCountLocker::HeldLocks() { return connections().held; }
+
+void TDocCountLocker::ForgetHeldLocks() { connections().held.clear(); }
+
+void TDocCountLocker::ReleaseHeldLocks() noexcept { releaseFrom(0); }
+
+std::string TDocCountLocker::ReleaseEventName(int32_t counterSet, int32_t docType) {
+    return "DOCCOUNT_RELEASED_" + std::to_string(counterSet) + "_" + std::to_string(docType);
+}
+
+void TDocCountLocker::CloseConnections() noexcept {
+    try {
+        TCounterConnections& c = connections();
+        c.events.reset();
+        c.lock.reset();
+    } catch (...) {
+    }
+}
+
+TDocCountLockScope::TDocCountLockScope() : heldBefore_(TDocCountLocker::HeldLocks().size()) {}
+
+TDocCountLockScope::~TDocCountLockScope() {
+    if (!committed_) releaseFrom(heldBefore_);
+}
+
+void TDocCountLockScope::Committed() noexcept {
+    committed_ = true;
+    auto& held = connections().held;
+    if (heldBefore_ < held.size()) held.resize(heldBefore_);
+}
+
+TCounterWaitTiming& CounterWaitTiming() { return ModuleSlot<TCounterWaitTiming>(); }
+
+std::string CounterLockedQuestion() {
+    return std::string("Брояча на документи е заключен. Желаете ли да го отключите?"_w) + "\r\n" +
+           std::string("ВНИМАНИЕ: това може да доведе до доблиране на номерата на платежните документи !!!"_w);
+}
+
+void LockWaiting(int32_t counterSet, int32_t docType) {
+    if (TDocCountLocker::Lock(counterSet, docType)) return;
+    const TCounterWaitTiming timing = CounterWaitTiming();
+    data::IDbEventWaiter& waiter = eventWaiter();
+    const std::string eventName = TDocCountLocker::ReleaseEventName(counterSet, docType);
+    milliseconds waited{0};
+    milliseconds askAt = timing.AttemptWait * timing.WaitsBeforeQuestion;
+    for (;;) {
+        // Armed before the attempt: a release committed after a failed
+        // attempt wakes the wait below.
+        waiter.arm(eventName);
+        if (TDocCountLocker::Lock(counterSet, docType)) return;
+        if (waited >= askAt) {
+            if (platform::AskConfirmation(CounterLockedQuestion())) {
+                unlockAsked(counterSet, docType);
+                if (TDocCountLocker::Lock(counterSet, docType)) return;
+                askAt = waited;  // asked again after the next failure
+            } else {
+                askAt = waited + timing.AttemptWait * timing.WaitsAfterNo;
+            }
+        }
+        // At most one attempt's wait, and not past the question's moment.
+        const milliseconds untilQuestion = askAt - waited;
+        const milliseconds longest =
+            untilQuestion > milliseconds{0} ? std::min(timing.AttemptWait, untilQuestion) : timing.AttemptWait;
+        const auto started = Clock::now();
+        waiter.wait(longest);
+        waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+    }
+}
+
+}  // namespace plexa::payments

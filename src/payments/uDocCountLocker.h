@@ -1,0 +1,97 @@
+#pragma once
+// The lock of a document counter, shared by every cash desk of the
+// database: DC_LOCKED of the counter's row in DocCounts, set and cleared on
+// a connection of its own so that the change is committed at once and seen
+// by every desk. The database refuses to lock a locked row.
+//
+// The connection is opened with the settings of the library connection at
+// the first lock and kept for the session (each attach costs an
+// authentication round); it is opened again when the library connection
+// changes or the kept one fails.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace plexa::payments {
+
+// A counter: its counter set (DC_ID) and document type (DC_DOCTYPE).
+struct TDocCounterKey {
+    int32_t CounterSet = 0;
+    int32_t DocType = 0;
+    bool operator==(const TDocCounterKey&) const = default;
+};
+
+struct TDocCountLocker {
+    // True when this desk has locked the counter; false when it is busy
+    // (locked by another desk, or in the middle of another desk's update).
+    // Raises "Failed to establish new connection to the db." + character 30
+    // + the server's text when the connection cannot be opened, and passes
+    // on any other failure.
+    static bool Lock(int32_t counterSet, int32_t docType);
+    // Clears the lock; any failure is passed on.
+    static void Unlock(int32_t counterSet, int32_t docType);
+
+    // The counters this desk locked whose release has not been committed
+    // yet. Numbering releases a counter inside the payment's transaction,
+    // so the release lands with the payment's commit; when the payment is
+    // rolled back the counter stays locked in the database and the desk
+    // must unlock it itself (the count went back with the rollback, so no
+    // number repeats).
+    static const std::vector<TDocCounterKey>& HeldLocks();
+    // After the payment's commit: the releases landed.
+    static void ForgetHeldLocks();
+    // After the payment's roll back: unlocks every held counter. Failures
+    // are traced, not raised (the failure that ended the payment matters).
+    static void ReleaseHeldLocks() noexcept;
+
+    // The event that a counter's release (DC_LOCKED from 1 to 0) posts.
+    static std::string ReleaseEventName(int32_t counterSet, int32_t docType);
+
+    // Closes the kept lock connection and the event attachment (end of the
+    // session; the next lock opens them again).
+    static void CloseConnections() noexcept;
+};
+
+// Keeps the counters locked during a payment's transaction honest: create
+// it before the transaction starts, call Committed() right after the
+// commit; destroyed without that, it unlocks the counters locked since it
+// was created.
+class TDocCountLockScope {
+public:
+    TDocCountLockScope();
+    ~TDocCountLockScope();
+    TDocCountLockScope(const TDocCountLockScope&) = delete;
+    TDocCountLockScope& operator=(const TDocCountLockScope&) = delete;
+    void Committed() noexcept;
+
+private:
+    std::size_t heldBefore_;
+    bool committed_ = false;
+};
+
+// The timing of waiting for a locked counter: attempts at most AttemptWait
+// apart; the operator is asked after WaitsBeforeQuestion waits, and a No
+// buys WaitsAfterNo waits more. Tests shorten it.
+struct TCounterWaitTiming {
+    std::chrono::milliseconds AttemptWait{2250};
+    int WaitsBeforeQuestion = 20;
+    int WaitsAfterNo = 8;
+};
+TCounterWaitTiming& CounterWaitTiming();
+
+// The question asked when a counter stays locked.
+std::string CounterLockedQuestion();
+
+// Locks the counter, waiting while it is busy: a waiting desk wakes as soon
+// as the counter is released (a database event) and tries again at the
+// latest after AttemptWait. After the waits of the timing the operator is
+// asked whether to unlock; Yes unlocks and tries again (and asks again after
+// the next failure), No waits WaitsAfterNo more. Returns only once locked;
+// failures other than "busy" are passed on.
+void LockWaiting(int32_t counterSet, int32_t docType);
+
+}  // namespace plexa::payments

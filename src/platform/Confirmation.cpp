@@ -1,0 +1,95 @@
+#include "platform/Confirmation.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/Cp1251.h"
+#include "platform/DebugTrace.h"
+#include "platform/ModuleState.h"
+
+namespace plexa::platform {
+namespace {
+
+class TTraceConfirmation final : public IConfirmationProvider {
+public:
+    bool confirm(const std::string&) override { return false; }
+};
+
+class TYesConfirmation final : public IConfirmationProvider {
+public:
+    bool confirm(const std::string&) override { return true; }
+};
+
+// Reads one line from the terminal; false at its end or on an error.
+bool readLine(int fd, std::string& line) {
+    line.clear();
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n <= 0) return !line.empty();
+        if (c == '\n') return true;
+        line += c;
+    }
+}
+
+bool isYes(std::string_view utf8Answer) {
+    const std::string answer = cp1251::upper(cp1251::fromUtf8(utf8Answer));
+    const auto begin = answer.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return false;
+    const std::string word = answer.substr(begin, answer.find_last_not_of(" \t\r") - begin + 1);
+    return word == "Y" || word == "YES" || word == std::string("Д"_w) || word == std::string("ДА"_w);
+}
+
+class TTerminalConfirmation final : public IConfirmationProvider {
+public:
+    bool confirm(const std::string& question) override {
+        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const std::string prompt = cp1251::toUtf8(question) + "\n[y/N] ";
+        bool yes = false;
+        if (::write(fd, prompt.data(), prompt.size()) == static_cast<ssize_t>(prompt.size())) {
+            std::string line;
+            yes = readLine(fd, line) && isYes(line);
+        }
+        ::close(fd);
+        return yes;
+    }
+};
+
+struct TConfirmationSlot {
+    std::unique_ptr<IConfirmationProvider> provider;
+};
+
+IConfirmationProvider& provider() {
+    auto& slot = ModuleSlot<TConfirmationSlot>().provider;
+    if (!slot) slot = std::make_unique<TTraceConfirmation>();
+    return *slot;
+}
+
+}  // namespace
+
+std::unique_ptr<IConfirmationProvider> MakeConfirmationProvider(const std::string& name) {
+    const std::string upper = cp1251::upper(name);
+    if (upper.empty() || upper == "TRACE") return std::make_unique<TTraceConfirmation>();
+    if (upper == "TERMINAL") return std::make_unique<TTerminalConfirmation>();
+    if (upper == "YES") return std::make_unique<TYesConfirmation>();
+    return nullptr;
+}
+
+const char* ConfirmationProviderNames() { return "trace, terminal or yes"; }
+
+void SetConfirmationProvider(std::unique_ptr<IConfirmationProvider> provider) {
+    ModuleSlot<TConfirmationSlot>().provider = std::move(provider);
+}
+
+bool AskConfirmation(const std::string& question) {
+    DebugTrace("Question to the operator: " + question);
+    const bool yes = provider().confirm(question);
+    DebugTrace(yes ? "Answer: Yes" : "Answer: No");
+    return yes;
+}
+
+}  // namespace plexa::platform
