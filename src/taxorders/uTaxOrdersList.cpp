@@ -244,6 +244,10 @@ public:
         if (!order.NoVATReason.empty()) AddReason(order.NoVATReason);
         if (order.Type == kTaxOrderType && !AddTaxLine(order, accounting)) return false;
         if (HasInterestLine(order) && !AddInterestLine(order, accounting)) return false;
+        // The same refusal as at a line with VAT, for a tax of the other
+        // kind that comes after that line: the refusal must not depend on
+        // the order of the rows.
+        if (vatPartition_ && seenIncluded_ && seenNotIncluded_) return FailForMixedLedger();
         return true;
     }
 
@@ -267,6 +271,11 @@ private:
 
     bool FailForUnit() {
         return Fail(CR + std::string("Потребителят няма коркенто поделение за регистрирания потребител."_w));
+    }
+
+    bool FailForMixedLedger() {
+        return Fail(std::string(
+            "Фактура, съдържащата такса, която не се включва в ДДС дневника трябва да се плати самостоятелно."_w));
     }
 
     int32_t Unit(int32_t taxUnit) const {
@@ -312,9 +321,7 @@ private:
         else if (*vatPartition_ != partition)
             return Fail(std::string(
                 "Една фактура не може да съдържа такси, чието ДДС се осчетоводява по различни сметка и партида."_w));
-        if (seenIncluded_ && seenNotIncluded_)
-            return Fail(std::string(
-                "Фактура, съдържащата такса, която не се включва в ДДС дневника трябва да се плати самостоятелно."_w));
+        if (seenIncluded_ && seenNotIncluded_) return FailForMixedLedger();
         return true;
     }
 
