@@ -6,6 +6,7 @@
 #include "DemoCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
+#include "PayCommand.h"
 #include "PayerCommand.h"
 
 namespace desk {
@@ -83,6 +84,12 @@ const std::vector<DeskCommand>& Commands() {
          true, OrderCommand},
         {"prices", "prices TAX_ID SESSION", "the catalogue prices of a tax",
          {{"TAX_ID", "the tax of the catalogue"}}, true, PricesCommand},
+        {"pay", "pay --orders ID[,ID]... --way C|V|A [--real-date dd.mm.yyyy] SESSION",
+         "pay tax orders into one numbered payment document",
+         {{"--orders ID[,ID]...", "the tax orders to pay, comma-separated (required)"},
+          {"--way C|V|A", "the pay way: C cash, V or A another way (default C)"},
+          {"--real-date dd.mm.yyyy", "the day the money was really paid, when not today"}},
+         true, PayCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},
