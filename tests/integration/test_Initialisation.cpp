@@ -70,6 +70,23 @@ TEST_F(Initialisation, RegistersTheWorkstationOrGoesOnWithComputerZero) {
     EXPECT_TRUE(Session().initialised);
 }
 
+TEST_F(Initialisation, CreatesThePaymentPreparationListAndDeinitReleasesIt) {
+    EXPECT_EQ(PlexaInitUnit::PaymentPreparation(), nullptr);
+    Init();
+    taxorders::TTaxOrdersList* list = PlexaInitUnit::PaymentPreparation();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->PerID(), -1);
+    ASSERT_TRUE(list->OnError);
+    try {
+        list->OnError("text");
+        ADD_FAILURE() << "the handler did not raise";
+    } catch (const EPlexaNoUIException& e) {
+        EXPECT_EQ(e.message(), "PreparePaymentError: text");
+    }
+    PlexaInitUnit::Deinit();
+    EXPECT_EQ(PlexaInitUnit::PaymentPreparation(), nullptr);
+}
+
 TEST_F(Initialisation, WorkstationClockMayBeEighteenMinutesOff) {
     // The server 18 minutes ahead; half a second spare, because both clocks
     // are read a moment apart (the exact limit is a unit test of its own).
