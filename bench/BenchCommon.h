@@ -7,6 +7,7 @@ namespace plexa::bench {
 int RunDataLayer(int argc, char** argv);
 int RunPayerLookup(int argc, char** argv);
 int RunTaxOrders(int argc, char** argv);
+int RunRender(int argc, char** argv);
 
 // A fresh empty embedded database for a benchmark.
 std::string CreateBenchDatabase(const std::string& name);

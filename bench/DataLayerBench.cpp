@@ -1,6 +1,8 @@
-// data-layer: a parameterised single-row select by primary key and single-row
-// inserts in one transaction, through TSimpleManager / TSimpleQuery, against
-// the same statements prepared once and run through the client API directly.
+// data-layer: a parameterised single-row select by primary key, each in a
+// read-only transaction of its own, and single-row inserts in one read-write
+// transaction, through TSimpleManager / TSimpleQuery, against the same
+// statements in the same transactions, prepared once and run through the
+// client API directly.
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "AbbaRunner.h"
 #include "BenchCommon.h"
 #include "FloorConnection.h"
 #include "data/SimpleManager.h"
@@ -20,7 +23,6 @@ namespace plexa::bench {
 namespace {
 
 using namespace Firebird;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSelect = "select ID, NAME, AMOUNT from BENCH where ID = ?";
 constexpr const char* kInsert = "insert into BENCH2 (ID, NAME, AMOUNT) values (?, ?, ?)";
@@ -45,66 +47,73 @@ void runDdl(const std::string& path) {
     db.commit();
 }
 
-// The floor: the client API with hand-made messages, prepared once.
+// The floor: the client API with hand-made messages, prepared once, in the
+// library's transactions: a read-only one per select, one read-write one
+// around the inserts.
 struct Floor : FloorConnection {
+    IStatement* select = nullptr;
+    IStatement* insert = nullptr;
+    IMessageMetadata* selectIn = nullptr;
+    IMessageMetadata* selectOut = nullptr;
+    IMessageMetadata* insertIn = nullptr;
 
     explicit Floor(const std::string& path) : FloorConnection(path) {
-    }
-    double selects(int count) {
-        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
-        IStatement* stmt = att->prepare(&st, tra, 0, kSelect, 1, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* in = stmt->getInputMetadata(&st);
-        IMessageMetadata* out = stmt->getOutputMetadata(&st);
-        std::vector<unsigned char> inBuf(in->getMessageLength(&st)), outBuf(out->getMessageLength(&st));
-        const unsigned idOff = in->getOffset(&st, 0), idNull = in->getNullOffset(&st, 0);
+        ITransaction* tra = startReadWrite();
+        select = att->prepare(&st, tra, 0, kSelect, 1, IStatement::PREPARE_PREFETCH_METADATA);
+        insert = att->prepare(&st, tra, 0, kInsert, 1, IStatement::PREPARE_PREFETCH_METADATA);
         tra->commit(&st);
+        selectIn = select->getInputMetadata(&st);
+        selectOut = select->getOutputMetadata(&st);
+        insertIn = insert->getInputMetadata(&st);
+    }
+    ~Floor() {
+        for (IMessageMetadata* m : {selectIn, selectOut, insertIn}) m->release();
+        for (IStatement* s : {select, insert}) s->free(&st);
+    }
+
+    void selects(int count) {
+        std::vector<unsigned char> inBuf(selectIn->getMessageLength(&st)), outBuf(selectOut->getMessageLength(&st));
+        const unsigned idOff = selectIn->getOffset(&st, 0), idNull = selectIn->getNullOffset(&st, 0);
+        const unsigned amountOff = selectOut->getOffset(&st, 2);
         double checksum = 0;
-        const auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
-            ITransaction* t = att->startTransaction(&st, 0, nullptr);
+            ITransaction* t = startReadOnly();
             const int32_t id = 1 + i % 1000;
             std::memcpy(&inBuf[idOff], &id, 4);
             std::memset(&inBuf[idNull], 0, 2);
-            IResultSet* rs = stmt->openCursor(&st, t, in, inBuf.data(), out, 0);
+            IResultSet* rs = select->openCursor(&st, t, selectIn, inBuf.data(), selectOut, 0);
             while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) {
                 double amount;
-                std::memcpy(&amount, &outBuf[out->getOffset(&st, 2)], 8);
+                std::memcpy(&amount, &outBuf[amountOff], 8);
                 checksum += amount;
             }
             rs->close(&st);
             t->commit(&st);
         }
-        const double seconds = SecondsSince(start);
-        in->release();
-        out->release();
-        stmt->free(&st);
         if (checksum <= 0) throw std::runtime_error("floor select read nothing");
-        return seconds;
     }
 
-    double inserts(int count, int firstId) {
-        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
-        IStatement* stmt = att->prepare(&st, tra, 0, kInsert, 1, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* in = stmt->getInputMetadata(&st);
-        std::vector<unsigned char> buf(in->getMessageLength(&st));
-        const auto start = Clock::now();
+    void inserts(int count, int firstId) {
+        std::vector<unsigned char> buf(insertIn->getMessageLength(&st));
+        unsigned offset[3], nullOffset[3];
+        for (unsigned k = 0; k < 3; ++k) {
+            offset[k] = insertIn->getOffset(&st, k);
+            nullOffset[k] = insertIn->getNullOffset(&st, k);
+        }
+        ITransaction* tra = startReadWrite();
         for (int i = 0; i < count; ++i) {
             const int32_t id = firstId + i;
             const std::string name = "name " + std::to_string(id);
             const double amount = id * 0.5;
-            std::memcpy(&buf[in->getOffset(&st, 0)], &id, 4);
+            std::memcpy(&buf[offset[0]], &id, 4);
             const uint16_t len = static_cast<uint16_t>(name.size());
-            std::memcpy(&buf[in->getOffset(&st, 1)], &len, 2);
-            std::memcpy(&buf[in->getOffset(&st, 1) + 2], name.data(), len);
-            std::memcpy(&buf[in->getOffset(&st, 2)], &amount, 8);
-            for (unsigned k = 0; k < 3; ++k) std::memset(&buf[in->getNullOffset(&st, k)], 0, 2);
-            stmt->execute(&st, tra, in, buf.data(), nullptr, nullptr);
+            std::memcpy(&buf[offset[1]], &len, 2);
+            std::memcpy(&buf[offset[1] + 2], name.data(), len);
+            std::memcpy(&buf[offset[2]], &amount, 8);
+            for (unsigned k = 0; k < 3; ++k) std::memset(&buf[nullOffset[k]], 0, 2);
+            insert->execute(&st, tra, insertIn, buf.data(), nullptr, nullptr);
         }
         tra->commit(&st);
-        const double seconds = SecondsSince(start);
-        in->release();
-        stmt->free(&st);
-        return seconds;
     }
 };
 
@@ -116,9 +125,8 @@ struct Library {
         if (!manager.database().connect()) throw std::runtime_error(manager.database().lastError());
     }
 
-    double selects(int count) {
+    void selects(int count) {
         double checksum = 0;
-        const auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
             data::TPooledQuery q(manager, "BenchSelect");
             q->reset();
@@ -126,13 +134,10 @@ struct Library {
             data::TDataSet& rows = *q->run("select ID, NAME, AMOUNT from BENCH where ID = :ID", true);
             for (; !rows.eof(); rows.next()) checksum += rows.fieldByName("AMOUNT").asFloat();
         }
-        const double seconds = SecondsSince(start);
         if (checksum <= 0) throw std::runtime_error("library select read nothing");
-        return seconds;
     }
 
-    double inserts(int count, int firstId) {
-        const auto start = Clock::now();
+    void inserts(int count, int firstId) {
         manager.database().startTransaction();
         for (int i = 0; i < count; ++i) {
             data::TPooledQuery q(manager, "BenchInsert");
@@ -144,7 +149,6 @@ struct Library {
             q->run("insert into BENCH2 (ID, NAME, AMOUNT) values (:ID, :NAME, :AMOUNT)", false);
         }
         manager.database().commit();
-        return SecondsSince(start);
     }
 };
 
@@ -169,40 +173,36 @@ std::string CreateBenchDatabase(const std::string& name) {
     return path;
 }
 
-int RunDataLayer(int argc, char** argv) {
-    int count = 10000;
-    for (int i = 0; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rows") == 0) count = std::max(1, std::atoi(argv[i + 1]));
+int RunDataLayer(int argc, char** argv) try {
+    const TBenchOptions options(argc, argv);
+    const int count = options.intValue("--rows", 10000);
     const std::string path = CreateBenchDatabase("data-layer");
     runDdl(path);
-    double floorSelect = 1e9, floorInsert = 1e9, libSelect = 1e9, libInsert = 1e9;
-    // Alternate the two sides and keep each side's best of three rounds, so
-    // that cache warm-up and a busy moment of the machine favour neither.
-    int nextId = 1;
-    for (int round = 0; round < 3; ++round) {
-        {
-            Floor floor(path);
-            floorSelect = std::min(floorSelect, floor.selects(count));
-            floorInsert = std::min(floorInsert, floor.inserts(count, nextId));
+    TComparison select, insert;
+    {
+        Floor floor(path);
+        Library library(path);
+        select = CompareAbba(options, {"library", [&] { library.selects(count); }},
+                             {"floor", [&] { floor.selects(count); }});
+        // Both sides insert into the same table, taking the next keys in turn.
+        int nextId = 1;
+        auto take = [&] {
+            const int first = nextId;
             nextId += count;
-        }
-        {
-            Library lib(path);
-            libSelect = std::min(libSelect, lib.selects(count));
-            libInsert = std::min(libInsert, lib.inserts(count, nextId));
-            nextId += count;
-        }
+            return first;
+        };
+        insert = CompareAbba(options, {"library", [&] { library.inserts(count, take()); }},
+                             {"floor", [&] { floor.inserts(count, take()); }});
     }
-    const double selectRatio = libSelect / floorSelect, insertRatio = libInsert / floorInsert;
-    std::printf("select by key x%d: library %.3f s, floor %.3f s, ratio %.3f\n", count, libSelect, floorSelect,
-                selectRatio);
-    std::printf("insert in one transaction x%d: library %.3f s, floor %.3f s, ratio %.3f\n", count, libInsert,
-                floorInsert, insertRatio);
-    std::printf("reproduce: build/bench/plexa-bench data-layer --rows %d\n", count);
-    std::printf("RESULT data-layer ratio=%.3f select=%.3f insert=%.3f\n", std::max(selectRatio, insertRatio),
-                selectRatio, insertRatio);
+    PrintComparison("select by key, a read-only transaction each", select, count);
+    PrintComparison("insert, all in one transaction", insert, count);
+    std::printf("reproduce: build/bench/plexa-bench data-layer%s\n", options.commandTail().c_str());
+    PrintResult("data-layer", {{"select", select}, {"insert", insert}}, "rows=" + std::to_string(count));
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "data-layer: %s\n", e.what());
+    return 1;
 }
 
 }  // namespace plexa::bench

@@ -1,6 +1,9 @@
 #pragma once
 // The floor's own attachment through the Firebird client API: what every
-// benchmark compares the library with.
+// benchmark compares the library with. It attaches as the library does
+// (embedded file, dialect 1, WIN1251) and starts transactions with the
+// library's settings, so that a floor differs from the library only in the
+// library's own work.
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -15,7 +18,6 @@ struct FloorConnection {
     Firebird::IProvider* provider = master()->getDispatcher();
     Firebird::IAttachment* att = nullptr;
 
-    // The embedded file, dialect 1, WIN1251.
     explicit FloorConnection(const std::string& path) {
         using Firebird::IXpbBuilder;
         IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -32,6 +34,21 @@ struct FloorConnection {
     }
     FloorConnection(const FloorConnection&) = delete;
     FloorConnection& operator=(const FloorConnection&) = delete;
+
+    // What the library starts for work that writes: read committed, record
+    // versions, waiting on locks.
+    Firebird::ITransaction* startReadWrite() {
+        static constexpr unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                isc_tpb_rec_version, isc_tpb_wait};
+        return att->startTransaction(&st, sizeof tpb, tpb);
+    }
+    // What the library starts for a select outside a transaction: the same,
+    // read-only.
+    Firebird::ITransaction* startReadOnly() {
+        static constexpr unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                isc_tpb_rec_version, isc_tpb_wait};
+        return att->startTransaction(&st, sizeof tpb, tpb);
+    }
 };
 
 }  // namespace plexa::bench

@@ -1,10 +1,12 @@
 // payer-lookup: registering a natural person that already exists, found by
 // its cleared name and by its cleared personal number, in a Persons table of
-// a thousand rows and of two hundred thousand rows. With the lookups served
-// by indexes the time per registration hardly grows with the table. The
-// library (PersonTasks::CheckPerson: lookup, read and update of the row in
-// one transaction) runs beside its floor, the same three statements prepared
-// once and run through the client API directly.
+// a thousand rows and of two hundred thousand rows. The library is driven as
+// a host drives it, through InsertPayer (lookup, read and update of the row
+// in one read-write transaction), beside its floor: the same three
+// statements in the same transaction, prepared once and run through the
+// client API directly. Separately, the growth of the library's registration
+// from the small table to the large one (and the floor's, for comparison):
+// with the lookups served by indexes it hardly grows.
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <unistd.h>
@@ -14,41 +16,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AbbaRunner.h"
 #include "BenchCommon.h"
+#include "ExportSession.h"
 #include "FloorConnection.h"
-#include "data/ConnectionFactory.h"
+#include "data/SimpleDatabase.h"
 #include "data/strAndcode.h"
-#include "payers/uPersonTasks.h"
+#include "plexanoui.h"
 
 namespace plexa::bench {
 namespace {
 
 using namespace Firebird;
-using Clock = std::chrono::steady_clock;
 
 // The person every lookup finds; the filler rows never clear to the same
 // name or number.
 constexpr const char* kTargetName = "Target Person Ivanov";
 constexpr const char* kTargetNameTyped = "target-person  ivanov.";
 constexpr const char* kTargetEgn = "6503151231";
-
-std::string schemaDir() {
-    const char* dir = std::getenv("PLEXA_SCHEMA_DIR");
-    return dir && *dir ? dir : PLEXA_SOURCE_DIR "/db/firebird";
-}
-
-std::string createSchemaDatabase(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name + ".fdb";
-    std::filesystem::remove(path);
-    const std::string command =
-        "bash '" + schemaDir() + "/create-db.sh' '" + path + "' >'" + path + ".log' 2>&1";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot create " + path + ", see its .log");
-    return path;
-}
 
 // rows - 1 filler persons made by the server in one statement, then the target.
 void fill(const std::string& path, int rows) {
@@ -117,7 +107,7 @@ struct Floor : FloorConnection {
     IStatement* update = nullptr;
 
     explicit Floor(const std::string& path) : FloorConnection(path) {
-        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+        ITransaction* tra = startReadWrite();
         auto prepare = [&](const char* sql) {
             return att->prepare(&st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
         };
@@ -150,7 +140,7 @@ struct Floor : FloorConnection {
     // with the values the library would write.
     int32_t registerOnce(const std::string& name, const std::string& egn) {
         const bool byNumber = !egn.empty();
-        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+        ITransaction* tra = startReadWrite();
         InputMessage key(st, byNumber ? findEgn : find);
         key.text(0, "T");
         key.text(1, strAndcode::clearText(byNumber ? egn : name));
@@ -167,83 +157,94 @@ struct Floor : FloorConnection {
         return id;
     }
 
-    double run(bool byNumber, int count) {
-        const auto start = Clock::now();
+    void run(bool byNumber, int count) {
         for (int i = 0; i < count; ++i)
             if (registerOnce(kTargetNameTyped, byNumber ? kTargetEgn : "") == 0)
                 throw std::runtime_error("floor found nobody");
-        return SecondsSince(start) / count;
     }
 };
 
-double libraryRun(bool byNumber, int count) {
-    // The same cleared name both ways, so that either lookup keeps finding
-    // the person the other one rewrote.
-    const std::string name = kTargetNameTyped;
-    const std::string egn = byNumber ? kTargetEgn : "";
-    int found = -1;
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        const int id = payers::PersonTasks::CheckPerson(name, egn, "Sofia", "Lipa 1", "0888", "", "", "", "");
-        if (found >= 0 && id != found) throw std::runtime_error("the library made a new person");
-        found = id;
-    }
-    return SecondsSince(start) / count;
+// The library as a host registers the payer: InsertPayer with the same texts.
+// The same typed name both ways, so that either lookup keeps finding the
+// person the other one rewrote.
+int RegisterThroughExport(bool byNumber) {
+    return InsertPayer(kTargetNameTyped, byNumber ? kTargetEgn : "", "", "Sofia", "Lipa 1", "0888", "", "", "", "",
+                       "");
 }
 
-struct Figures {
-    double libName = 1e9, libEgn = 1e9, floorName = 1e9, floorEgn = 1e9;
+struct TSizedDatabase {
+    int persons;
+    std::string path;
+    std::unique_ptr<Floor> floor;  // open for the whole run, so its pages stay cached
+    int found = 0;
 };
 
-Figures measure(const std::string& path, int count) {
-    data::OpenLibraryConnection("", 3050, path, "", "SYSDBA");
-    Floor floor(path);
-    Figures f;
-    // Alternate the sides and keep each one's best of three rounds.
-    for (int round = 0; round < 3; ++round) {
-        f.libName = std::min(f.libName, libraryRun(false, count));
-        f.floorName = std::min(f.floorName, floor.run(false, count));
-        f.libEgn = std::min(f.libEgn, libraryRun(true, count));
-        f.floorEgn = std::min(f.floorEgn, floor.run(true, count));
-    }
-    data::SetDataManager(nullptr);
-    return f;
+TSide LibrarySide(TExportSession& session, TSizedDatabase& db, bool byNumber, int count, const std::string& name) {
+    return {name,
+            [&db, byNumber, count] {
+                for (int i = 0; i < count; ++i)
+                    if (RegisterThroughExport(byNumber) != db.found)
+                        throw std::runtime_error("the library made a new person");
+            },
+            [&session, &db, byNumber] {
+                // A new connection prepares its statements on first use: not
+                // in the timer.
+                if (session.open(db.path) || db.found == 0) db.found = RegisterThroughExport(byNumber);
+            }};
+}
+
+TSide FloorSide(TSizedDatabase& db, bool byNumber, int count, const std::string& name) {
+    return {name, [&db, byNumber, count] { db.floor->run(byNumber, count); }};
 }
 
 }  // namespace
 
 int RunPayerLookup(int argc, char** argv) try {
-    int count = 2000;
-    for (int i = 0; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--lookups") == 0) count = std::max(1, std::atoi(argv[i + 1]));
-    const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-    const int sizes[] = {1000, 200000};
-    Figures figures[2];
-    for (int k = 0; k < 2; ++k) {
-        const std::string path = createSchemaDatabase(folder, "payers-" + std::to_string(sizes[k]));
-        const auto start = Clock::now();
-        fill(path, sizes[k]);
-        std::printf("filled %d persons in %.2f s\n", sizes[k], SecondsSince(start));
-        figures[k] = measure(path, count);
+    const TBenchOptions options(argc, argv);
+    const int count = options.intValue("--lookups", 500);
+    TSizedDatabase dbs[2] = {{1000, {}, {}, 0}, {200000, {}, {}, 0}};
+    for (TSizedDatabase& db : dbs) {
+        db.path = CreateSampleDatabase("payers-" + std::to_string(db.persons));
+        const auto start = std::chrono::steady_clock::now();
+        fill(db.path, db.persons);
+        std::printf("filled %d persons in %.2f s\n", db.persons, SecondsSince(start));
+        db.floor = std::make_unique<Floor>(db.path);
     }
-    auto us = [](double seconds) { return seconds * 1e6; };
-    double worstFloorRatio = 0;
-    for (int k = 0; k < 2; ++k) {
-        const Figures& f = figures[k];
-        std::printf("%6d rows, by cleared name: library %.1f us/lookup, floor %.1f us/lookup, ratio %.3f\n", sizes[k],
-                    us(f.libName), us(f.floorName), f.libName / f.floorName);
-        std::printf("%6d rows, by cleared EGN:  library %.1f us/lookup, floor %.1f us/lookup, ratio %.3f\n", sizes[k],
-                    us(f.libEgn), us(f.floorEgn), f.libEgn / f.floorEgn);
-        worstFloorRatio = std::max({worstFloorRatio, f.libName / f.floorName, f.libEgn / f.floorEgn});
+    TExportSession session;
+    std::vector<std::pair<std::string, TComparison>> overFloor, growth;
+    for (bool byNumber : {false, true}) {
+        const std::string key = byNumber ? "egn" : "name";
+        for (TSizedDatabase& db : dbs) {
+            const std::string size = db.persons == 1000 ? "1k" : "200k";
+            overFloor.emplace_back(key + "_" + size,
+                                   CompareAbba(options, LibrarySide(session, db, byNumber, count, "library"),
+                                               FloorSide(db, byNumber, count, "floor")));
+            PrintComparison("InsertPayer by cleared " + key + ", " + std::to_string(db.persons) + " persons",
+                            overFloor.back().second, count);
+        }
     }
-    const double nameGrowth = figures[1].libName / figures[0].libName;
-    const double egnGrowth = figures[1].libEgn / figures[0].libEgn;
-    std::printf("growth 1000 -> 200000 rows: by name %.3f, by EGN %.3f\n", nameGrowth, egnGrowth);
-    std::printf("reproduce: build/bench/plexa-bench payer-lookup --lookups %d\n", count);
-    std::printf("RESULT payer-lookup ratio=%.3f name=%.3f egn=%.3f library_floor=%.3f\n",
-                std::max(nameGrowth, egnGrowth), nameGrowth, egnGrowth, worstFloorRatio);
-    std::filesystem::remove_all(folder);
+    for (bool byNumber : {false, true}) {
+        const std::string key = byNumber ? "egn" : "name";
+        growth.emplace_back("growth_" + key,
+                            CompareAbba(options, LibrarySide(session, dbs[1], byNumber, count, "library-200k"),
+                                        LibrarySide(session, dbs[0], byNumber, count, "library-1k")));
+        PrintComparison("library growth 1k -> 200k persons, by cleared " + key, growth.back().second, count);
+        const TComparison floorGrowth = CompareAbba(options, FloorSide(dbs[1], byNumber, count, "floor-200k"),
+                                                    FloorSide(dbs[0], byNumber, count, "floor-1k"));
+        PrintComparison("floor growth 1k -> 200k persons, by cleared " + key, floorGrowth, count);
+    }
+    session.close();
+    const TComparison* worstGrowth = nullptr;
+    for (const auto& [name, c] : growth)
+        if (c.compared && (!worstGrowth || c.median() > worstGrowth->median())) worstGrowth = &c;
+    std::string extra = worstGrowth ? FigureText("growth", *worstGrowth) : "growth=none";
+    for (const auto& [name, c] : growth)
+        if (c.compared) extra += " " + FigureText(name, c);
+    extra += " lookups=" + std::to_string(count);
+    std::printf("reproduce: build/bench/plexa-bench payer-lookup%s\n", options.commandTail().c_str());
+    PrintResult("payer-lookup", overFloor, extra);
+    for (TSizedDatabase& db : dbs) db.floor.reset();
+    std::filesystem::remove_all(BenchFolder());
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "payer-lookup: %s\n", e.what());

@@ -1,4 +1,4 @@
-// tax-orders: 2,000 tax orders created one by one on the sample
+// tax-orders: tax orders created one by one on the sample
 // installation, each in a transaction of its own, through InsertTaxOrder2
 // (or, with --via functions, through the library's creation function behind
 // it), against the floor: the same database work for each order - payer
@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "AbbaRunner.h"
 #include "BenchCommon.h"
+#include "ExportSession.h"
 #include "FloorConnection.h"
 #include "api/CallbackClass.h"
 #include "data/ConnectionFactory.h"
@@ -34,9 +36,8 @@ namespace plexa::bench {
 namespace {
 
 using namespace Firebird;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kUserId = 1;
+constexpr int kUserId = TExportSession::kUserId;
 
 // One order of the run: the sample catalogue's interest kinds in turn.
 struct TBenchOrder {
@@ -60,17 +61,6 @@ TBenchOrder BenchOrder(int i) {
 
 constexpr double kToDate = 45000;  // 15.03.2023
 constexpr int kYear = 2024;
-
-std::string CreateSampleDatabase(const std::string& name) {
-    const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/" + name + ".fdb";
-    std::filesystem::remove(path);
-    const std::string command = "bash '" PLEXA_SOURCE_DIR "/db/firebird/create-db.sh' '" + path + "' --sample >'" +
-                                path + ".log' 2>&1";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot create the sample database, see " + path + ".log");
-    return path;
-}
 
 // --- The floor
 
@@ -166,29 +156,34 @@ double RoundedByText(double value, int decimals) {
 }
 
 struct Floor : FloorConnection {
+    IStatement* payer = nullptr;
+    IStatement* tax = nullptr;
+    IStatement* gen = nullptr;
+    IStatement* insert = nullptr;
+    int written = 0;
 
     explicit Floor(const std::string& path) : FloorConnection(path) {
-    }
-    ITransaction* begin() {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_wait};
-        return att->startTransaction(&st, sizeof tpb, tpb);
-    }
-
-    double run(int count) {
-        ITransaction* tra = begin();
+        ITransaction* tra = startReadWrite();
         auto prepare = [&](const char* sql) { return att->prepare(&st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA); };
-        IStatement* payer = prepare("select count(*) from Persons where PER_ID = ?");
-        IStatement* tax = prepare(
+        payer = prepare("select count(*) from Persons where PER_ID = ?");
+        tax = prepare(
             "select taxi.* from taxi inner join TaxiGroups on (TAX_TGID = TG_ID) where (tax_id = ?) and "
             "(TAX_ACTIVE = ?) and (TG_ACTIVE = ?)");
-        IStatement* gen = prepare("SELECT gen_id(TO_ID_GEN,1) FROM RDB$DATABASE");
-        IStatement* insert = prepare(
+        gen = prepare("SELECT gen_id(TO_ID_GEN,1) FROM RDB$DATABASE");
+        insert = prepare(
             "insert into TaxOrders (TO_ID, TO_TaxID, TO_PerID, TO_Price, TO_OrderOpId, TO_ValidDate, "
             "TO_MustPayDate, TO_No, TO_TEXT, TO_GROUP, TO_DOCID, to_extnumber, to_appchar, "
             "to_includeinvoiceindds, TO_Measure, TO_SinglePrice, TO_Quantity, TO_PriceType, to_leadtaxid, "
             "to_type, to_interest_leadtaxid) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         tra->commit(&st);
+    }
+    ~Floor() {
+        for (IStatement* s : {payer, tax, gen, insert}) s->free(&st);
+    }
+
+    // Each order in one read-write transaction: payer count, tax select,
+    // generator, insert, commit.
+    void run(int count) {
         TMessage payerIn(st, payer->getInputMetadata(&st)), payerOut(st, payer->getOutputMetadata(&st));
         TMessage taxIn(st, tax->getInputMetadata(&st)), taxOut(st, tax->getOutputMetadata(&st));
         TMessage genOut(st, gen->getOutputMetadata(&st));
@@ -196,11 +191,9 @@ struct Floor : FloorConnection {
         const unsigned cText = taxOut.index("TAX_TEXT"), cPrice = taxOut.index("TAX_PRICE"),
                        cLihva = taxOut.index("TAX_LIHVA"), cStop = taxOut.index("TAX_DTSTOP"),
                        cLife = taxOut.index("TAX_LIFE");
-
-        const auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
             const TBenchOrder order = BenchOrder(i);
-            ITransaction* t = begin();
+            ITransaction* t = startReadWrite();
             payerIn.setInt(0, order.perId);
             payer->execute(&st, t, payerIn.meta(), payerIn.data(), payerOut.meta(), payerOut.data());
             if (payerOut.get<int32_t>(0) == 0) throw std::runtime_error("floor: no payer");
@@ -253,10 +246,8 @@ struct Floor : FloorConnection {
             in.setInt(k++, -1);
             insert->execute(&st, t, in.meta(), in.data(), nullptr, nullptr);
             t->commit(&st);
+            ++written;
         }
-        const double seconds = SecondsSince(start);
-        for (IStatement* s : {payer, tax, gen, insert}) s->free(&st);
-        return seconds;
     }
 };
 
@@ -280,6 +271,7 @@ taxorders::TInsertTaxOrderArgs Args(int i) {
 // The library behind the exports: the creation function on the library
 // connection, with the error handler the export installs.
 struct LibraryFunctions {
+    int written = 0;
     explicit LibraryFunctions(const std::string& path) {
         data::OpenLibraryConnection("", 3050, path, "", "SYSDBA");
         Session().currentUserId = kUserId;
@@ -287,50 +279,31 @@ struct LibraryFunctions {
     }
     ~LibraryFunctions() { data::SetDataManager(nullptr); }
 
-    double run(int count) {
+    void run(int count) {
         std::string text;
-        const auto start = Clock::now();
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i, ++written)
             taxorders::TaxOrderCreation::InsertTaxOrder(Args(i), text, api::TCallbackClass::TaxOrderCreationError,
                                                         nullptr);
-        return SecondsSince(start);
     }
 };
 
 // The exports as a host calls them, after InitPlexaNoUI and InitPlexaNoUIUser.
 struct LibraryExports {
-    static void init(const std::string& path, const std::string& usersFile) {
-        InitPlexaNoUI(0, "SYSDBA", "masterkey", (":" + path).c_str(), usersFile.c_str());
-        InitPlexaNoUIUser(kUserId, "Bench", "");
-    }
+    TExportSession session;
+    int written = 0;
+    explicit LibraryExports(const std::string& path) { session.open(path); }
 
-    static double run(int count) {
+    void run(int count) {
         char textOut[300];
-        const auto start = Clock::now();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i, ++written) {
             const taxorders::TInsertTaxOrderArgs a = Args(i);
-            InsertTaxOrder2(a.DocID, a.Group, a.TaxID, a.Price, a.Text.c_str(), a.ExtNumber.c_str(), a.ToDate, a.Year,
-                            a.PerID, a.Quantity, a.SinglePrice, sizeof textOut, textOut, a.PriceType);
+            if (InsertTaxOrder2(a.DocID, a.Group, a.TaxID, a.Price, a.Text.c_str(), a.ExtNumber.c_str(), a.ToDate,
+                                a.Year, a.PerID, a.Quantity, a.SinglePrice, sizeof textOut, textOut,
+                                a.PriceType) <= 0)
+                throw std::runtime_error("InsertTaxOrder2 gave no order id");
         }
-        return SecondsSince(start);
     }
 };
-
-std::string WriteUsersFile(const std::string& databasePath) {
-    const std::string path = std::filesystem::path(databasePath).parent_path() / "users.txt";
-    std::ofstream(path) << kUserId << ";bench;Bench;Plexa\n";
-    return path;
-}
-
-// The login library lies in lib/ beside bench/ in the build folder.
-void PointAtLoginLibrary() {
-    if (const char* set = std::getenv("PLEXA_LOGIN_LIBRARY_DIR"); set && *set) return;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return;
-    const std::string lib = (exe.parent_path().parent_path() / "lib").string();
-    setenv("PLEXA_LOGIN_LIBRARY_DIR", lib.c_str(), 0);
-}
 
 int64_t OrderCount(const std::string& path) {
     data::TSimpleDatabase db(data::dtFirebird);
@@ -344,53 +317,39 @@ int64_t OrderCount(const std::string& path) {
 }  // namespace
 
 int RunTaxOrders(int argc, char** argv) {
-    int count = 2000;
-    std::string via = "exports";
-    for (int i = 0; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--orders") == 0) count = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--via") == 0) via = argv[i + 1];
-    }
-    if (via != "exports" && via != "functions") {
-        std::fprintf(stderr, "tax-orders: --via exports|functions\n");
-        return 2;
-    }
-    int probeRows = 0;
     try {
+        const TBenchOptions options(argc, argv);
+        const int count = options.intValue("--orders", 1000);
+        const std::string via = options.textValue("--via", "exports");
+        if (via != "exports" && via != "functions") throw std::invalid_argument("--via exports|functions");
         const std::string floorPath = CreateSampleDatabase("tax-orders-floor");
         const std::string libraryPath = CreateSampleDatabase("tax-orders-library");
-        if (via == "exports") {
-            PointAtLoginLibrary();
-            LibraryExports::init(libraryPath, WriteUsersFile(libraryPath));
-            LibraryExports::run(1);  // the export must work before it is measured
-            probeRows = 1;
-        }
-        double floorTime = 1e9, libraryTime = 1e9;
-        // Alternate the two sides and keep each side's best of three rounds.
-        for (int round = 0; round < 3; ++round) {
-            {
-                Floor floor(floorPath);
-                floorTime = std::min(floorTime, floor.run(count));
-            }
+        TComparison orders;
+        int floorWritten = 0, libraryWritten = 0;
+        {
+            Floor floor(floorPath);
+            const TSide floorSide{"floor", [&] { floor.run(count); }};
             if (via == "exports") {
-                libraryTime = std::min(libraryTime, LibraryExports::run(count));
+                LibraryExports library(libraryPath);
+                orders = CompareAbba(options, {"library", [&] { library.run(count); }}, floorSide);
+                libraryWritten = library.written;
             } else {
                 LibraryFunctions library(libraryPath);
-                libraryTime = std::min(libraryTime, library.run(count));
+                orders = CompareAbba(options, {"library", [&] { library.run(count); }}, floorSide);
+                libraryWritten = library.written;
             }
+            floorWritten = floor.written;
         }
-        if (Session().initialised) DeinitPlexaNoUI();
-        data::SetDataManager(nullptr);
         const int64_t floorRows = OrderCount(floorPath), libraryRows = OrderCount(libraryPath);
-        if (floorRows != 3 * count || libraryRows != 3 * count + probeRows)
-            throw std::runtime_error("rows written: floor " + std::to_string(floorRows) + ", library " +
-                                     std::to_string(libraryRows));
-        const double ratio = libraryTime / floorTime;
-        std::printf("%d orders, one transaction each, via %s: library %.3f s (%.1f us/order), floor %.3f s (%.1f us/order)\n",
-                    count, via.c_str(), libraryTime, libraryTime * 1e6 / count, floorTime, floorTime * 1e6 / count);
-        std::printf("reproduce: build/bench/plexa-bench tax-orders --orders %d --via %s\n", count, via.c_str());
-        std::printf("RESULT tax-orders ratio=%.3f library=%.3f floor=%.3f orders=%d via=%s\n", ratio, libraryTime,
-                    floorTime, count, via.c_str());
-        std::filesystem::remove_all(std::filesystem::path(floorPath).parent_path());
+        if (floorRows != floorWritten || libraryRows != libraryWritten)
+            throw std::runtime_error("rows written: floor " + std::to_string(floorRows) + " of " +
+                                     std::to_string(floorWritten) + ", library " + std::to_string(libraryRows) +
+                                     " of " + std::to_string(libraryWritten));
+        std::printf("orders written: library %d, floor %d\n", libraryWritten, floorWritten);
+        PrintComparison("tax orders, one transaction each, via " + via, orders, count);
+        std::printf("reproduce: build/bench/plexa-bench tax-orders%s\n", options.commandTail().c_str());
+        PrintResult("tax-orders", {{"create", orders}}, "orders=" + std::to_string(count) + " via=" + via);
+        std::filesystem::remove_all(BenchFolder());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tax-orders: %s\n", e.what());

@@ -35,7 +35,6 @@ CREATE GENERATOR AL_ID_GEN;
 /* ------------------------------------------------------------------ */
 
 CREATE EXCEPTION E_DOCCOUNT_LOCKED 'Fail to lock section: the document counter is locked by another cash desk';
-CREATE EXCEPTION E_KEY_VIOLATION 'Key violation';
 
 /* ------------------------------------------------------------------ */
 /* Helper functions                                                    */
@@ -744,25 +743,16 @@ BEGIN
   NEW.T_GENERATEDATE = CURRENT_TIMESTAMP;
 END^
 
-/* Rows of a taking are numbered 0 (the expected row), 1, 2, ... */
+/* Rows of a taking are numbered 0 (the expected row), 1, 2, ... Two desks
+   numbering a row of the same taking at once cannot both keep a number: the
+   key refuses the second insert once the first commits, and the library
+   inserts again, now seeing the first row. */
 CREATE TRIGGER PAYTAKING_BI_NUM FOR PAYTAKING
 ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   SELECT COALESCE(MAX(PT_NUM) + 1, 0) FROM PAYTAKING WHERE PT_ID = NEW.PT_ID
     INTO NEW.PT_NUM;
-END^
-
-/* A repeated link reports "Key violation", which the linking code takes
-   as "already linked". */
-CREATE TRIGGER TAKINGTAXORDER_BI_DUP FOR TAKINGTAXORDER
-ACTIVE BEFORE INSERT POSITION 0
-AS
-BEGIN
-  IF (EXISTS (SELECT 1 FROM TAKINGTAXORDER
-               WHERE TTO_TID = NEW.TTO_TID AND TTO_TOID = NEW.TTO_TOID)) THEN
-    EXCEPTION E_KEY_VIOLATION 'Key violation: taking ' || NEW.TTO_TID
-      || ' is already linked to tax order ' || NEW.TTO_TOID;
 END^
 
 CREATE TRIGGER LIXVPERCENT_BI_ID FOR LIXVPERCENT

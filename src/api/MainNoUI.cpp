@@ -5,11 +5,15 @@
 
 #include "api/CallbackClass.h"
 #include "api/ExportFrame.h"
-#include "platform/LastError.h"
 #include "api/uPlexaInitUnit.h"
-#include "session/SessionState.h"
 #include "payers/uPersonTasks.h"
+#include "payments/uInvoiceAnnulment.h"
 #include "payments/uPayTaxOrders.h"
+#include "platform/LastError.h"
+#include "platform/ModuleState.h"
+#include "rendering/uGetTextProcs.h"
+#include "session/SessionState.h"
+#include "takings/uTaxIncomes.h"
 #include "taxorders/uTaxOrderCreation.h"
 
 using namespace plexa;
@@ -18,19 +22,22 @@ using namespace plexa::api;
 namespace {
 
 const std::string kVersionText = "1";
-std::string gCurrentDocumentText;
+
+// The text loaded by the last PayDocGetTextStepOne, handed out by
+// PayDocGetTextStepTwo.
+struct TCurrentDocumentText {
+    std::string text;
+};
+
+std::string& CurrentDocumentText() { return ModuleSlot<TCurrentDocumentText>().text; }
 
 template <typename T>
 void writeVar(T* target, T value) {
     if (target) *target = value;
 }
 
-[[noreturn]] void operationNotBuilt(const char* name) {
-    throw plexa::Exception(std::string(name) + ": this operation is not available in this build of the library.");
-}
-
-// What a created order tells the rest of the library; nothing listens yet.
-taxorders::TNewTaxOrderList::OrderCreatedHandler OrderCreatedHandler() { return {}; }
+// A created order gets its taking, inside the order's transaction.
+taxorders::TNewTaxOrderList::OrderCreatedHandler OrderCreatedHandler() { return takings::TaxIncomes::IncomeNewTaxOrder; }
 
 }  // namespace
 
@@ -91,12 +98,11 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
     args.SinglePrice = ASinglePrice;
     args.PriceType = APriceType;
     try {
-        const taxorders::TPreparedTaxOrder order = taxorders::TaxOrderCreation::Prepare(args);
         // The host gets the text before anything is written, so also when
         // writing fails.
-        CopyResultText(order.Text, ATextSize, ATextOut);
-        return taxorders::TaxOrderCreation::Write(args, order, TCallbackClass::TaxOrderCreationError,
-                                                  OrderCreatedHandler());
+        return taxorders::TaxOrderCreation::InsertTaxOrder(
+            args, [&](const std::string& text) { CopyResultText(text, ATextSize, ATextOut); },
+            TCallbackClass::TaxOrderCreationError, OrderCreatedHandler());
     } catch (const EPlexaNoUIException& e) {
         throw EPlexaNoUIException(e.message());
     } catch (const std::exception& e) {
@@ -131,10 +137,18 @@ PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay
     *APayDate = paid.PayDate;
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger, PlexaBoolean*, PlexaBoolean*, PlexaBoolean*,
-                                            PlexaBoolean*) {
+PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,
+                                            PlexaBoolean* AHasBO, PlexaBoolean* AHasInvoice) {
     SessionGuard();
-    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("EnumPayDocs"); });
+    if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
+        throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
+    RunWrapped(TWrapping::BlankSeparated, [&] {
+        const rendering::TPayDocNumbers numbers = rendering::GetTextProcs::ReadNumbers(AInvoiceID);
+        *AHasPKW = numbers.pkwNum > 0 ? 1 : 0;
+        *AHasPKO = numbers.pkoNum > 0 ? 1 : 0;
+        *AHasBO = numbers.boNum > 0 ? 1 : 0;
+        *AHasInvoice = numbers.invoiceNum > 0 ? 1 : 0;
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
@@ -144,21 +158,29 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher,
     writeVar<PlexaBoolean>(APrintInvVoucher, flags.printInvVoucher ? 1 : 0);
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger, PlexaInteger, PlexaInteger*) {
+PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, PlexaInteger ADocType,
+                                                     PlexaInteger* ATextSize) {
     SessionGuard();
-    gCurrentDocumentText.clear();
-    RunWrapped(TWrapping::BlankSeparated, [] { operationNotBuilt("PayDocGetTextStepOne"); });
+    CurrentDocumentText().clear();
+    if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
+    RunWrapped(TWrapping::BlankSeparated, [&] {
+        std::string text = rendering::GetTextProcs::DocumentText(AInvoiceID, ADocType);
+        *ATextSize = static_cast<PlexaInteger>(text.size() + 1);
+        CurrentDocumentText() = std::move(text);
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
-    if (!ABuffer || gCurrentDocumentText.empty()) return;
-    std::memcpy(ABuffer, gCurrentDocumentText.c_str(), gCurrentDocumentText.size() + 1);
+    const std::string& text = CurrentDocumentText();
+    if (!ABuffer || text.empty()) return;
+    std::memcpy(ABuffer, text.c_str(), text.size() + 1);
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger, const char* AReason) {
+PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char* AReason) {
     SessionGuard();
     if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
-    RunWrapped(TWrapping::PassOwn, [] { operationNotBuilt("AnulInvoice"); });
+    const std::string reason = InputText(AReason);
+    RunWrapped(TWrapping::PassOwn, [&] { payments::InvoiceAnnulment::AnulInvoice(AInvoiceID, reason); });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger ATaxID, double* APrice, double* APrice2, double* APrice3,

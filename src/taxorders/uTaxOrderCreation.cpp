@@ -154,12 +154,23 @@ int32_t TaxOrderCreation::Write(const TInsertTaxOrderArgs& args, const TPrepared
                       std::move(onCreated));
 }
 
+int32_t TaxOrderCreation::InsertTaxOrder(const TInsertTaxOrderArgs& args, const TextHandler& onText,
+                                         TNewTaxOrderList::ErrorHandler onError,
+                                         TNewTaxOrderList::OrderCreatedHandler onCreated) {
+    // One transaction per order: a refusal of the checks rolls back what
+    // only read, and the order costs one commit.
+    return data::RunInTransaction(data::DataManager().database(), [&] {
+        const TPreparedTaxOrder order = Prepare(args);
+        if (onText) onText(order.Text);
+        return Write(args, order, std::move(onError), std::move(onCreated));
+    });
+}
+
 int32_t TaxOrderCreation::InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
                                          TNewTaxOrderList::ErrorHandler onError,
                                          TNewTaxOrderList::OrderCreatedHandler onCreated) {
-    const TPreparedTaxOrder order = Prepare(args);
-    textOut = order.Text;
-    return Write(args, order, std::move(onError), std::move(onCreated));
+    return InsertTaxOrder(args, [&textOut](const std::string& text) { textOut = text; }, std::move(onError),
+                          std::move(onCreated));
 }
 
 TTaxPrices TaxOrderCreation::GetTaxPrices(int32_t taxId) {

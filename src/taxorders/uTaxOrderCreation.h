@@ -3,6 +3,7 @@
 // tax. The export layer runs the session guard before, and wraps what these
 // raise, and copies the order text into the host's buffer after.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "data/DateUtils.h"
@@ -41,20 +42,30 @@ struct TTaxPrices {
 };
 
 struct TaxOrderCreation {
+    // Told the order's text as soon as the checks have worked it out, before
+    // anything is written (so also when the writing then fails).
+    using TextHandler = std::function<void(const std::string& text)>;
+
     // Checks the payer and the tax, works out the dates, text and price, and
-    // writes the order in a transaction of its own; returns the new TO_ID and
-    // the order's text in textOut.
+    // writes the order, all in one transaction (the caller's when one is
+    // open): the checks read in the transaction that then writes. Returns
+    // the new TO_ID; the order's text goes to onText (or into textOut).
     //
-    // The checks raise EPlexaNoUIException with "InsertTaxOrder: ..." before
-    // anything is written; those reach the host as they are. A failure while
-    // writing goes to onError as "Грешка при запис в БД." CR "Source:
-    // CreateOrders" CR <message> (the export's handler raises); whatever is
-    // raised from the transaction on rolls it back first and then passes.
+    // The checks raise EPlexaNoUIException with "InsertTaxOrder: ..."; the
+    // transaction is rolled back, nothing is written, and the message
+    // reaches the host as it is. A failure while writing goes to onError as
+    // "Грешка при запис в БД." CR "Source: CreateOrders" CR <message> (the
+    // export's handler raises); whatever is raised rolls the transaction
+    // back first and then passes.
+    static int32_t InsertTaxOrder(const TInsertTaxOrderArgs& args, const TextHandler& onText,
+                                  TNewTaxOrderList::ErrorHandler onError,
+                                  TNewTaxOrderList::OrderCreatedHandler onCreated);
     static int32_t InsertTaxOrder(const TInsertTaxOrderArgs& args, std::string& textOut,
                                   TNewTaxOrderList::ErrorHandler onError,
                                   TNewTaxOrderList::OrderCreatedHandler onCreated);
     // The two halves of InsertTaxOrder: the checks with the dates, text and
-    // price, then the writing in a transaction of its own.
+    // price (reading in the open transaction, if any), then the writing in a
+    // transaction of its own, nested into the open one.
     static TPreparedTaxOrder Prepare(const TInsertTaxOrderArgs& args);
     static int32_t Write(const TInsertTaxOrderArgs& args, const TPreparedTaxOrder& order,
                          TNewTaxOrderList::ErrorHandler onError, TNewTaxOrderList::OrderCreatedHandler onCreated);

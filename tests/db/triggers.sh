@@ -148,6 +148,6 @@ insert into TakingTaxOrder (TTO_TID, TTO_TOID) values (10, 1);
 insert into TakingTaxOrder (TTO_TID, TTO_TOID) values (10, 1);
 SQL
 )
-check_contains "a repeated link reports a key violation" "$err" "Key violation"
+check_contains "a repeated link is refused by the table's key" "$err" "violation of PRIMARY or UNIQUE KEY constraint"
 
 finish

@@ -74,6 +74,12 @@ prices x|the tax id x is not an integer
 prices 7 8|unexpected argument 8
 prices 7 --tax 1|unknown option --tax
 prices 7 --config "$work/none.conf"|cannot read the settings file
+annul|the document ID is missing
+annul 12|a cancellation needs --reason
+annul x --reason r|the document id x is not a positive integer
+annul 12 13 --reason r|unexpected argument 13
+annul 12 --reason|the option --reason needs a value
+annul 12 --reason r --force|unknown option --force
 CASES
 
 # The command line wins over --config, wherever --config stands.

@@ -143,8 +143,9 @@ TEST_F(PayTaxOrdersExport, AFailureWhilePostingLeavesNoDocumentNoPaidOrderAndNoL
         std::string message;
     } cases[] = {
         {"the second line refused",
-         "SET TERM ^ ; CREATE TRIGGER REFUSE_SECOND FOR INDETAIL BEFORE INSERT AS BEGIN "
-         "IF (NEW.ID_NO = 2) THEN EXCEPTION E_KEY_VIOLATION 'second line refused'; END^ SET TERM ; ^",
+         "CREATE EXCEPTION E_REFUSED 'refused'; COMMIT; SET TERM ^ ; CREATE TRIGGER REFUSE_SECOND FOR INDETAIL "
+         "BEFORE INSERT AS BEGIN IF (NEW.ID_NO = 2) THEN EXCEPTION E_REFUSED 'second line refused'; END^ "
+         "SET TERM ; ^",
          "second line refused"},
         {"no work mode", "UPDATE SYSTEM_STRINGS SET SYS_STR = '0' WHERE SYS_ID = 3000;",
          "EVistrelWorkModel: " + std::string("Не е дефиниран режим на работа."_w)},

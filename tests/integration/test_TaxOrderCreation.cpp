@@ -307,6 +307,28 @@ TEST_F(TaxOrderCreationTest, TheCreatedHandlerHearsOfTheOrderWithItsVATGroup) {
     EXPECT_TRUE(errors_.empty());
 }
 
+// Transaction numbers are handed out one after another, so the gap between
+// two reads of CURRENT_TRANSACTION (each in a transaction of its own) tells
+// how many transactions the work between them started.
+TEST_F(TaxOrderCreationTest, TheChecksAndTheWriteShareOneTransactionPerOrder) {
+    auto currentTransaction = [] {
+        data::TSimpleQuery q(&data::DataManager().database());
+        return q.run("select current_transaction from rdb$database", true)->field(0).asLargeInt();
+    };
+    insert(Args(kCertificate));  // statements prepared, outside the count
+    const auto startedBy = [&](const TInsertTaxOrderArgs& args) {
+        const int64_t before = currentTransaction();
+        try {
+            insert(args);
+        } catch (const EPlexaNoUIException&) {
+        }
+        return currentTransaction() - before - 1;
+    };
+    EXPECT_EQ(startedBy(Args(kCertificate)), 1) << "an order";
+    EXPECT_EQ(startedBy(With(Args(kCertificate), [](auto& a) { a.PerID = 999; })), 1) << "a refused order";
+    EXPECT_EQ(orderCount(), 2);
+}
+
 TEST_F(TaxOrderCreationTest, AFailingInsertReachesTheHostThroughTheErrorHandlerAndRollsBack) {
     TInsertTaxOrderArgs args = Args(kCertificate);
     args.DocID = kRefusedDocId;

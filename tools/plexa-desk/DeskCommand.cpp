@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AnnulCommand.h"
 #include "DemoCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
 #include "PayCommand.h"
 #include "PayerCommand.h"
+#include "PrintCommand.h"
 
 namespace desk {
 namespace {
@@ -90,6 +92,18 @@ const std::vector<DeskCommand>& Commands() {
           {"--way C|V|A", "the pay way: C cash, V or A another way (default C)"},
           {"--real-date dd.mm.yyyy", "the day the money was really paid, when not today"}},
          true, PayCommand},
+        {"annul", "annul ID --reason TEXT SESSION", "cancel a payment document",
+         {{"ID", "the document to cancel (its IN_ID)"},
+          {"--reason TEXT", "why it is cancelled (required; may be empty)"}},
+         true, AnnulCommand},
+        {"print", "print ID --type N [--raw FILE] SESSION", "the text of a document of a payment",
+         {{"ID", "the payment document"},
+          {"--type N", "1 receipt, 2 cash receipt order, 3 receipt for a non-cash payment, 4 invoice, "
+                       "5 voucher to the cash receipt order, 6 voucher to the invoice"},
+          {"--raw FILE", "write the exact Windows-1251 bytes into FILE instead of UTF-8 to standard output"}},
+         true, PrintCommand},
+        {"documents", "documents ID SESSION", "the documents a payment has, by their --type",
+         {{"ID", "the payment document"}}, true, DocumentsCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},

@@ -1,0 +1,70 @@
+#include "ExportSession.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/ModuleState.h"
+#include "plexanoui.h"
+
+namespace plexa::bench {
+namespace {
+
+// The login library lies in lib/ beside bench/ in the build folder.
+void PointAtLoginLibrary() {
+    if (const char* set = std::getenv("PLEXA_LOGIN_LIBRARY_DIR"); set && *set) return;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const std::string lib = (exe.parent_path().parent_path() / "lib").string();
+    setenv("PLEXA_LOGIN_LIBRARY_DIR", lib.c_str(), 0);
+}
+
+std::string WriteUsersFile() {
+    const std::string path = BenchFolder() + "/users.txt";
+    std::ofstream(path) << TExportSession::kUserId << ";bench;Bench;Plexa\n";
+    return path;
+}
+
+}  // namespace
+
+std::string BenchFolder() {
+    const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string CreateSampleDatabase(const std::string& name) {
+    const std::string path = BenchFolder() + "/" + name + ".fdb";
+    std::filesystem::remove(path);
+    const std::string command = "bash '" PLEXA_SOURCE_DIR "/db/firebird/create-db.sh' '" + path + "' --sample >'" +
+                                path + ".log' 2>&1";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("cannot create the sample database, see " + path + ".log");
+    return path;
+}
+
+TExportSession::TExportSession() { PointAtLoginLibrary(); }
+
+TExportSession::~TExportSession() { close(); }
+
+bool TExportSession::open(const std::string& path) {
+    if (path == path_) return false;
+    close();
+    InitPlexaNoUI(0, "SYSDBA", "masterkey", (":" + path).c_str(), WriteUsersFile().c_str());
+    InitPlexaNoUIUser(kUserId, "Bench", "");
+    path_ = path;
+    return true;
+}
+
+void TExportSession::close() {
+    if (path_.empty()) return;
+    DeinitPlexaNoUI();
+    ModuleState::Instance().Reset();
+    path_.clear();
+}
+
+}  // namespace plexa::bench

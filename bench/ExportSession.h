@@ -1,0 +1,36 @@
+#pragma once
+// The library as a host drives it: InitPlexaNoUI and InitPlexaNoUIUser on a
+// sample database, then the exports. Shared by the benchmarks that measure
+// through the exports.
+#include <string>
+
+namespace plexa::bench {
+
+// A fresh sample installation (create-db.sh --sample) in the benchmark's folder.
+std::string CreateSampleDatabase(const std::string& name);
+
+// The folder of this run's databases, /tmp/plexa-bench-<pid>.
+std::string BenchFolder();
+
+class TExportSession {
+public:
+    // A user of the sample installation.
+    static constexpr int kUserId = 1;
+
+    TExportSession();
+    ~TExportSession();
+    TExportSession(const TExportSession&) = delete;
+    TExportSession& operator=(const TExportSession&) = delete;
+
+    // Opens the session on the database unless it is open there already; a
+    // session on another database is closed first and the library brought
+    // back to its state after loading, as a host that loads it anew. True
+    // when it opened, so that the caller can warm the new connection up.
+    bool open(const std::string& path);
+    void close();
+
+private:
+    std::string path_;
+};
+
+}  // namespace plexa::bench
