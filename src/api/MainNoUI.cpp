@@ -5,15 +5,16 @@
 
 #include "api/CallbackClass.h"
 #include "api/ExportFrame.h"
-#include "platform/LastError.h"
 #include "api/uPlexaInitUnit.h"
-#include "session/SessionState.h"
 #include "payers/uPersonTasks.h"
 #include "payments/uInvoiceAnnulment.h"
+#include "payments/uPayTaxOrders.h"
+#include "platform/LastError.h"
 #include "platform/ModuleState.h"
 #include "rendering/uGetTextProcs.h"
-#include "taxorders/uTaxOrderCreation.h"
+#include "session/SessionState.h"
 #include "takings/uTaxIncomes.h"
+#include "taxorders/uTaxOrderCreation.h"
 
 using namespace plexa;
 using namespace plexa::api;
@@ -33,10 +34,6 @@ std::string& CurrentDocumentText() { return ModuleSlot<TCurrentDocumentText>().t
 template <typename T>
 void writeVar(T* target, T value) {
     if (target) *target = value;
-}
-
-[[noreturn]] void operationNotBuilt(const char* name) {
-    throw plexa::Exception(std::string(name) + ": this operation is not available in this build of the library.");
 }
 
 // A created order gets its taking, inside the order's transaction.
@@ -125,10 +122,22 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, Plex
                            ASinglePrice, ATextSize, ATextOut, 0);
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char*, char, PlexaDate, PlexaInteger, char*, PlexaDate*,
-                                             PlexaInteger*) {
+PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay, PlexaDate ARealPayDate,
+                                             PlexaInteger ATextSize, char* ATextOut, PlexaDate* APayDate,
+                                             PlexaInteger* AInvoiceID) {
     SessionGuard();
-    RunWrapped(TWrapping::WrapAll, [] { operationNotBuilt("PayTaxOrders"); });
+    if (!APayDate || !AInvoiceID)
+        throw EPlexaNoUIException(std::string("PayTaxOrders: APayDate and AInvoiceID must not be null pointers."));
+    // The library's own refusals pass unchanged (the checks before anything
+    // is written, and an order paid by another desk meanwhile); any other
+    // failure is "%s: %s" and the payment is rolled back.
+    const payments::TPaymentResult paid = RunWrapped(TWrapping::PassOwn, [&] {
+        taxorders::TInvoiceHeader header = payments::PaymentPosting::Prepare(InputText(AOrderIDs));
+        return payments::PaymentPosting::Post(header, APayWay, ARealPayDate);
+    });
+    CopyResultText(paid.Designation, ATextSize, ATextOut);
+    *AInvoiceID = paid.InvoiceID;
+    *APayDate = paid.PayDate;
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,

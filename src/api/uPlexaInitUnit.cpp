@@ -3,30 +3,32 @@
 #include <fstream>
 
 #include "api/CallbackClass.h"
-#include "session/DBLocalSettings.h"
 #include "api/LoginLibrary.h"
-#include "session/OperatingDate.h"
-#include "session/TempFolder.h"
 #include "api/uVersion.h"
 #include "cashreg/uPlexaCashReg.h"
+#include "data/ConnectionFactory.h"
+#include "data/Variant.h"
+#include "data/strAndcode.h"
+#include "interest/Lixvpersent.h"
+#include "payments/uInvoiceAnnulment.h"
+#include "payments/uPayTaxOrders.h"
 #include "platform/Cp1251.h"
+#include "platform/Environment.h"
+#include "platform/Folders.h"
 #include "reference/uCommonDBChecks.h"
 #include "reference/uCommonDBTasks.h"
-#include "interest/Lixvpersent.h"
 #include "reference/uDDSValues.h"
 #include "reference/uObUnits.h"
 #include "reference/uRegInfo.h"
 #include "reference/uSystemString.h"
 #include "reference/uUserManager.h"
-#include "taxorders/uTaxOrders.h"
-#include "takings/uIncomeConnection.h"
-
-#include "data/ConnectionFactory.h"
+#include "session/DBLocalSettings.h"
+#include "session/OperatingDate.h"
 #include "session/SessionState.h"
-#include "data/Variant.h"
-#include "data/strAndcode.h"
-#include "platform/Environment.h"
-#include "platform/Folders.h"
+#include "session/TempFolder.h"
+#include "takings/uIncomeConnection.h"
+#include "takings/uTaxIncomes.h"
+#include "taxorders/uTaxOrders.h"
 
 namespace plexa::api {
 namespace {
@@ -119,6 +121,20 @@ bool PlexaInitUnit::VersionsAgree() {
     return TVersion(SystemString::ReadStr(kDatabaseVersion), LibraryFileVersion()).Agree();
 }
 
+namespace {
+
+// After their commit, payments and annulments tell the takings; the slots
+// trace a failure and never undo the work.
+void InstallIncomeHandlers() {
+    payments::SetPaymentPostedHandler(
+        [](const payments::TPaymentResult& payment, const taxorders::TInvoiceHeader& document) {
+            takings::TaxIncomes::IncomePayment(takings::TaxIncomes::PostedPaymentOf(document, payment.Designation));
+        });
+    payments::InvoiceAnnulment::SetPostedHandler(takings::TaxIncomes::IncomeAnulPayment);
+}
+
+}  // namespace
+
 bool PlexaInitUnit::GlobalInit() {
     TSessionState& session = Session();
     connect(session);
@@ -146,6 +162,7 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     session.connectionText = connection;
 
     if (!GlobalInit()) throw Exception(std::string("Несъвместими версии на БД и програма."_w));
+    InstallIncomeHandlers();
     taxorders::CreateTaxOrdersList(TCallbackClass::PreparePaymentError);
     session::TempFolder::Prepare("PlexaNoUI");
     session.allowedUsers = TLoginLibrary().GetAllowedUsers(TLoginLibrary::kApplicationCode, loginArg);

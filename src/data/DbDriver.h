@@ -34,6 +34,8 @@ public:
     // Runs the statement; when result is given, the rows it returns are read
     // into it (for a select, all of them).
     virtual void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) = 0;
+    // The rows the last run inserted, changed or deleted.
+    virtual uint64_t affectedRows() const = 0;
 };
 
 class IDbConnection {

@@ -162,6 +162,7 @@ public:
     ~FirebirdStatement() override;
     std::size_t paramCount() const override { return input_.columns.size(); }
     void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) override;
+    uint64_t affectedRows() const override { return affected_; }
 
 private:
     void runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly);
@@ -174,6 +175,7 @@ private:
 
     FirebirdConnection& owner_;
     IStatement* statement_;
+    uint64_t affected_ = 0;
     unsigned type_ = 0;
     bool writes_ = false;  // a select seen to write; never again read-only
     MessageLayout input_;
@@ -419,6 +421,7 @@ void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TD
     FirebirdConnection::ScopedTransaction scoped(owner_, readOnly);
     ITransaction* tra = scoped.get();
     Status st;
+    affected_ = 0;
     try {
         bind(params, tra);
         IMessageMetadata* in = input_.columns.empty() ? nullptr : input_.metadata;
@@ -441,6 +444,7 @@ void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TD
             const bool returns = !output_.columns.empty();
             statement_->execute(&st, tra, in, inBuf, returns ? output_.metadata : nullptr,
                                 returns ? output_.buffer.data() : nullptr);
+            affected_ = statement_->getAffectedRecords(&st);
             if (result && returns) readRow(*result, tra);
         }
         if (result) result->first();

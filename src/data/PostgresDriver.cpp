@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -309,6 +310,7 @@ public:
     void prepareOnServer();
     std::size_t paramCount() const override { return paramTypes_.size(); }
     void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) override;
+    uint64_t affectedRows() const override { return affected_; }
 
 private:
     Result execute(const std::vector<const TSimpleParam*>& params);
@@ -318,6 +320,7 @@ private:
     std::string name_;
     std::string sql_;
     std::vector<Oid> paramTypes_;
+    uint64_t affected_ = 0;
 };
 
 class PostgresConnection final : public IDbConnection {
@@ -523,6 +526,8 @@ void PostgresStatement::run(const std::vector<const TSimpleParam*>& params, TDat
         prepareOnServer();
         r = execute(params);
     }
+    const char* tuples = PQcmdTuples(r.get());
+    affected_ = tuples && *tuples ? std::strtoull(tuples, nullptr, 10) : 0;
     if (result) readResult(r.get(), *result);
 }
 

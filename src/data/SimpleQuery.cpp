@@ -111,12 +111,10 @@ TDataSet* TSimpleQuery::execute(const std::string& statement, bool open, const T
     const std::vector<const TSimpleParam*> bound = fillStatementParams(parsed_.names, values, where);
     if (DebugMode()) traceStatement(sql_, parsed_.names, bound);
     IDbStatement& prepared = connection.prepare(parsed_.sql);
-    if (open) {
-        prepared.run(bound, &result_);
-        return &result_;
-    }
-    prepared.run(bound, nullptr);
-    return nullptr;
+    rowsAffected_ = 0;
+    prepared.run(bound, open ? &result_ : nullptr);
+    rowsAffected_ = prepared.affectedRows();
+    return open ? &result_ : nullptr;
 }
 
 TDataSet& TSimpleQuery::next() {

@@ -54,6 +54,8 @@ public:
     virtual void reset();
     void close();
 
+    // The rows the last run inserted, changed or deleted.
+    uint64_t rowsAffected() const { return rowsAffected_; }
     // The statement text of the last run.
     const std::string& sql() const { return sql_; }
 
@@ -66,6 +68,7 @@ private:
     TSimpleParams params_;
     TDataSet result_;
     std::string sql_;
+    uint64_t rowsAffected_ = 0;
     std::string parsedFrom_;
     TParsedStatement parsed_;
 };

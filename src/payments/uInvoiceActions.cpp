@@ -4,6 +4,7 @@
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
+#include "payments/uPayDescr.h"
 #include "platform/Cp1251.h"
 #include "session/SessionState.h"
 
@@ -211,6 +212,13 @@ int32_t InvoiceActions::CancelDocument(int32_t invoiceId, const std::string& rea
         if (!db.inTransaction() && CancelledMeanwhile(invoiceId)) RaiseNotActive(invoiceId);
         throw;
     }
+}
+
+std::string InvoiceActions::GetInvoiceNumber(int32_t documentId) {
+    data::TPooledQuery query(data::DataManager(), "GetInvoiceNumber");
+    query->reset();
+    query->paramByName("in_id").setAsInteger(documentId);
+    return DocumentDesignation(*query->run("select * from invoices where in_id = :in_id", true));
 }
 
 }  // namespace plexa::payments

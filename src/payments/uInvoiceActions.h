@@ -1,8 +1,9 @@
 #pragma once
-// InvoiceActions: cancelling a payment document. Nothing of a cancelled
-// document is deleted or edited: it is marked cancelled, and a cancellation
-// document, a copy of its header and lines with every money amount negated,
-// is added so that the sums over all documents of a day come out right.
+// InvoiceActions: the designation of a stored payment document, and
+// cancelling one. Nothing of a cancelled document is deleted or edited: it
+// is marked cancelled, and a cancellation document, a copy of its header and
+// lines with every money amount negated, is added so that the sums over all
+// documents of a day come out right.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,10 @@ struct InvoiceActions {
     // database works out). IN_PayDate is the parameter :IN_PAYDATE when the
     // session's operating date is in use, else the server's current time.
     static std::string BuildCopyInsert(const std::string& table, const data::TDataSet& row);
+
+    // The designation text of a stored document, read in the caller's
+    // transaction (so a document not yet committed is found).
+    static std::string GetInvoiceNumber(int32_t documentId);
 };
 
 }  // namespace plexa::payments

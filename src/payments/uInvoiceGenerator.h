@@ -5,6 +5,10 @@
 
 #include "platform/Exceptions.h"
 
+namespace plexa::taxorders {
+struct TInvoiceHeader;
+}
+
 namespace plexa::payments {
 
 PLEXA_DECLARE_EXCEPTION(EInvoiceException, Exception);
@@ -35,6 +39,8 @@ struct InvoiceCommonTasks {
     // Raises EVistrelWorkModel "Не е дефиниран режим на работа." for a work
     // mode outside 1 to 5.
     static void CheckWorkMode();
+    // Leaves the document out of the VAT ledger (in_includeindds "F").
+    static void UpdateInvoiceNotIncludeInDDS(int32_t documentId);
 };
 
 struct InvoiceNumberer {
@@ -53,6 +59,13 @@ struct InvoiceNumberer {
     static void SetInvoiceNumber(int32_t documentId, TInvoiceGenNumber kind);
     // True when the VAT rates of the document's lines add up to 0.01 or more.
     static bool IsWithDDS(int32_t documentId);
+
+    // Writes the header through InvoiceAddHeader and each line through
+    // INDETAILADD, in the caller's transaction; the header takes the new
+    // IN_ID (and the stored pay date when it had none).
+    static void ActivatePayment(taxorders::TInvoiceHeader& header);
+    // Marks the document's original as to be printed.
+    static void SetPrintOriginal(int32_t documentId);
 };
 
 }  // namespace plexa::payments

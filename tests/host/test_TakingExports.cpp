@@ -51,3 +51,54 @@ TEST_F(TakingExports, WithTheSecondSwitchOffNoTakingIsCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+class TakingSettlement : public TakingExports {
+protected:
+    int32_t pay(int32_t order) {
+        const std::string ids = std::to_string(order);
+        double date = 0;
+        int32_t invoice = 0;
+        Lib().fn<decltype(PayTaxOrders)>("PayTaxOrders")(ids.c_str(), 'C', 0, 0, nullptr, &date, &invoice);
+        return invoice;
+    }
+    // The payment rows of the order's taking: status and document.
+    std::vector<std::string> paymentRows(int32_t order) {
+        return query("select P.PT_NUM || ':' || P.PT_PAYSTATUS || ':' || P.PT_INID from TAKINGTAXORDER join "
+                     "PAYTAKING P on (P.PT_ID = TTO_TID) where TTO_TOID = " + std::to_string(order) +
+                     " and P.PT_NUM > 0 order by P.PT_NUM");
+    }
+};
+
+TEST_F(TakingSettlement, APaymentSettlesItsOrdersTakingAndAnAnnulmentReversesIt) {
+    Init();
+    Login(3);
+    const int32_t order = insertOrder("");
+    const int32_t invoice = pay(order);
+    ASSERT_GT(invoice, 0);
+    const std::string doc = std::to_string(invoice);
+    EXPECT_EQ(paymentRows(order), std::vector<std::string>{"1:0:" + doc});
+    Init();
+    Login(3);
+    Lib().fn<decltype(AnulInvoice)>("AnulInvoice")(invoice, "mistake");
+    // The payment row is marked annulled and a reversing entry follows it.
+    EXPECT_EQ(paymentRows(order), (std::vector<std::string>{"1:1:" + doc, "2:2:" + doc}));
+}
+
+TEST_F(TakingSettlement, AFailedSettlementLeavesThePaymentStandingAndNoneOfItsRows) {
+    Unload();
+    RunSql(database_,
+           "CREATE EXCEPTION E_REFUSED 'refused'; COMMIT; SET TERM ^ ; CREATE TRIGGER REFUSE_PAYMENT FOR PAYTAKING "
+           "BEFORE INSERT AS BEGIN IF (NEW.PT_INID > 0) THEN EXCEPTION E_REFUSED; END^ SET TERM ; ^");
+    Init();
+    Login(3);
+    const int32_t order = insertOrder("");
+    const int32_t invoice = pay(order);
+    ASSERT_GT(invoice, 0);
+    EXPECT_TRUE(paymentRows(order).empty());
+    EXPECT_EQ(query("select TO_PAID from TAXORDERS where TO_ID = " + std::to_string(order)),
+              std::vector<std::string>{"T"});
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "DemoCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
+#include "PayCommand.h"
 #include "PayerCommand.h"
 #include "PrintCommand.h"
 
@@ -85,6 +86,12 @@ const std::vector<DeskCommand>& Commands() {
          true, OrderCommand},
         {"prices", "prices TAX_ID SESSION", "the catalogue prices of a tax",
          {{"TAX_ID", "the tax of the catalogue"}}, true, PricesCommand},
+        {"pay", "pay --orders ID[,ID]... --way C|V|A [--real-date dd.mm.yyyy] SESSION",
+         "pay tax orders into one numbered payment document",
+         {{"--orders ID[,ID]...", "the tax orders to pay, comma-separated (required)"},
+          {"--way C|V|A", "the pay way: C cash, V or A another way (default C)"},
+          {"--real-date dd.mm.yyyy", "the day the money was really paid, when not today"}},
+         true, PayCommand},
         {"annul", "annul ID --reason TEXT SESSION", "cancel a payment document",
          {{"ID", "the document to cancel (its IN_ID)"},
           {"--reason TEXT", "why it is cancelled (required; may be empty)"}},

@@ -167,7 +167,13 @@ int RunAddCommand(const std::vector<std::string>& arguments, const char* command
                   const std::function<void(Library&)>& work) {
     if (arguments.empty() || arguments[0] != "add")
         return UsageError(command, arguments.empty() ? std::string("the action add is missing") : "unknown action " + arguments[0]);
-    std::vector<std::string> args(arguments.begin() + 1, arguments.end());
+    return RunSessionCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()), command, what, parse,
+                             work);
+}
+
+int RunSessionCommand(std::vector<std::string> args, const char* command, const char* what,
+                      const std::function<bool(const NamedValues&, std::string&)>& parse,
+                      const std::function<void(Library&)>& work) {
     SessionOptions session;
     NamedValues values;
     std::string error;

@@ -39,10 +39,15 @@ bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string,
 // message and returns false when either fails.
 bool OpenSession(Library& lib, const SessionOptions& options);
 
-// An "add" subcommand: checks the word "add", takes the session options and
-// the --name value pairs, lets parse read the values, opens the session and
-// runs the work. A usage error is reported with the usage of command. Returns the exit code: 2 for a usage error, 1 for a failure.
+// A subcommand that works in a session: takes the session options and the
+// --name value pairs, lets parse read the values, opens the session and runs
+// the work. A usage error is reported with the usage of command. Returns the
+// exit code: 2 for a usage error, 1 for a failure.
 using NamedValues = std::map<std::string, std::string>;
+int RunSessionCommand(std::vector<std::string> args, const char* command, const char* what,
+                      const std::function<bool(const NamedValues&, std::string&)>& parse,
+                      const std::function<void(Library&)>& work);
+// The same after the action word "add".
 int RunAddCommand(const std::vector<std::string>& arguments, const char* command, const char* what,
                   const std::function<bool(const NamedValues&, std::string&)>& parse,
                   const std::function<void(Library&)>& work);

@@ -1,0 +1,113 @@
+#include "payments/uPayTaxOrders.h"
+
+#include "data/ConnectionFactory.h"
+#include "data/TransactionScope.h"
+#include "payments/uDocCountLocker.h"
+#include "payments/uInvoiceActions.h"
+#include "payments/uInvoiceGenerator.h"
+#include "platform/DebugTrace.h"
+#include "platform/ModuleState.h"
+#include "plexanoui.h"
+#include "reference/uRegInfo.h"
+#include "taxorders/uOrderIdList.h"
+#include "taxorders/uTaxOrdersList.h"
+
+namespace plexa::payments {
+namespace {
+
+// The id list is pasted in: it is made of integers the code joined itself.
+std::string MarkPaidSql(const std::string& idList) {
+    return "update TaxOrders set TO_PAID = :to_paid where (TO_ID in (" + idList + ")) and (TO_PAID = :open)";
+}
+constexpr const char* kMarkPaidQuery = "PayTaxOrders";
+
+struct TPaymentPostedSlot {
+    TPaymentPostedHandler handler;
+};
+
+bool HasVAT(const taxorders::TInvoiceHeader& header) {
+    for (const taxorders::TInvoiceDetail& line : header.Lines)
+        if (line.VATRate >= 0.01) return true;
+    return false;
+}
+
+std::string JoinedIds(const std::vector<int32_t>& ids) {
+    std::string list;
+    for (int32_t id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+    return list;
+}
+
+// Marks the orders paid that are still open. Another desk that paid one of
+// them since they were loaded leaves fewer rows changed than orders paid:
+// then this payment must not stand.
+void MarkOrdersPaid(const std::vector<int32_t>& orderIds) {
+    if (orderIds.empty()) return;
+    const std::string list = JoinedIds(orderIds);
+    data::TPooledQuery query(data::DataManager(), kMarkPaidQuery);
+    query->reset();
+    query->paramByName("to_paid").setAsString("T");
+    query->paramByName("open").setAsString("F");
+    query->run(MarkPaidSql(list), false);
+    if (query->rowsAffected() != orderIds.size())
+        throw EPlexaNoUIException("PayTaxOrders: Some of the tax orders %s were paid by another payment meanwhile; "
+                                  "nothing was paid.",
+                                  list.c_str());
+}
+
+void NotifyPaymentPosted(const TPaymentResult& payment, const taxorders::TInvoiceHeader& document) noexcept {
+    const TPaymentPostedHandler& handler = ModuleSlot<TPaymentPostedSlot>().handler;
+    if (!handler) return;
+    const int32_t invoiceId = payment.InvoiceID;
+    try {
+        handler(payment, document);
+    } catch (const std::exception& e) {
+        DebugTrace("The payment of document " + std::to_string(invoiceId) +
+                   " stands, but telling the receivables failed: " + e.what());
+    } catch (...) {
+        DebugTrace("The payment of document " + std::to_string(invoiceId) +
+                   " stands, but telling the receivables failed.");
+    }
+}
+
+}  // namespace
+
+void SetPaymentPostedHandler(TPaymentPostedHandler handler) {
+    ModuleSlot<TPaymentPostedSlot>().handler = std::move(handler);
+}
+
+taxorders::TInvoiceHeader PaymentPosting::Prepare(const std::string& orderIds) {
+    const std::string ids = taxorders::PayableOrderList(orderIds);
+    taxorders::TTaxOrdersList* list = taxorders::TaxOrdersList();
+    if (!list) throw EPlexaNoUIException(std::string("PayTaxOrders: The payment preparation is not initialized."));
+    list->Clear();
+    list->InitListFromList(ids, true);
+    taxorders::TInvoiceHeader header;
+    const bool built = list->BuildDocument(header);
+    header.MunicipalityMol = reference::RegInfo().MolName;
+    if (!built) throw EPlexaNoUIException(std::string("PayTaxOrders: There is something corrupt here!"));
+    return header;
+}
+
+TPaymentResult PaymentPosting::Post(taxorders::TInvoiceHeader& header, char payWay, dates::TDateTime realPayDate) {
+    TPaymentResult result;
+    result.PaidOrderIDs = header.PaidOrderIDs();
+    const TInvoiceGenNumber kind = InvoiceNumberer::ChooseDocumentKind(HasVAT(header), payWay);
+    data::TSimpleDatabase& db = data::DataManager().database();
+    TDocCountLockScope locks;
+    data::RunInTransaction(db, [&] {
+        header.PayWay = std::string(1, payWay);
+        header.RealPayDate = realPayDate;
+        InvoiceNumberer::ActivatePayment(header);
+        InvoiceNumberer::SetInvoiceNumber(header.InvoiceID, kind);
+        MarkOrdersPaid(result.PaidOrderIDs);
+        InvoiceNumberer::SetPrintOriginal(header.InvoiceID);
+        result.InvoiceID = header.InvoiceID;
+        result.Designation = InvoiceActions::GetInvoiceNumber(header.InvoiceID);
+        result.PayDate = header.PayDate;
+    });
+    locks.Committed();
+    NotifyPaymentPosted(result, header);
+    return result;
+}
+
+}  // namespace plexa::payments
