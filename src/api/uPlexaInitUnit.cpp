@@ -14,6 +14,8 @@
 #include "reference/uCommonDBChecks.h"
 #include "reference/uCommonDBTasks.h"
 #include "interest/Lixvpersent.h"
+#include "payments/uDocCountLocker.h"
+#include "platform/Confirmation.h"
 #include "reference/uDDSValues.h"
 #include "reference/uObUnits.h"
 #include "reference/uRegInfo.h"
@@ -56,6 +58,17 @@ std::string settingOfFile(const std::string& key) {
 std::string installationSetting(const std::string& environmentName, const std::string& fileKey) {
     if (auto fromEnvironment = platform::findEnvironmentVariable(environmentName)) return *fromEnvironment;
     return settingOfFile(fileKey);
+}
+
+// The operator question about a document counter that stays locked goes to
+// the provider the installation names; the default never unlocks.
+void selectConfirmationProvider() {
+    const std::string name = installationSetting("PLEXA_CONFIRMATION", "confirmation");
+    auto provider = platform::MakeConfirmationProvider(name);
+    if (!provider)
+        throw Exception("Unknown confirmation provider '" + name + "' in the setting PLEXA_CONFIRMATION (" +
+                        platform::ConfirmationProviderNames() + ").");
+    platform::SetConfirmationProvider(std::move(provider));
 }
 
 }  // namespace
@@ -151,6 +164,7 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     session.dbPassword = password;
     if (user.empty() || password.empty()) DefaultLogin(session.dbUserName, session.dbPassword);
     session.connectionText = connection;
+    selectConfirmationProvider();
 
     if (!GlobalInit()) throw Exception(std::string("Несъвместими версии на БД и програма."_w));
     auto slot = std::make_unique<TPaymentPreparationSlot>();
@@ -181,6 +195,7 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
 void PlexaInitUnit::Deinit() {
     if (!Session().tempFolder.empty()) platform::removeFolderTree(Session().tempFolder);
     paymentPreparation().reset();
+    payments::TDocCountLocker::CloseConnections();
 }
 
 TPaymentPreparationSlot* PlexaInitUnit::PaymentPreparation() { return paymentPreparation().get(); }
