@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "CounterCommand.h"
 #include "DemoCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
@@ -83,6 +84,13 @@ const std::vector<DeskCommand>& Commands() {
          true, OrderCommand},
         {"prices", "prices TAX_ID SESSION", "the catalogue prices of a tax",
          {{"TAX_ID", "the tax of the catalogue"}}, true, PricesCommand},
+        {"counters", "counters show SESSION | counters unlock --set N --type T SESSION",
+         "the document counters; unlock a counter that a desk which died left locked",
+         {{"show", "every counter: its set, type, last number and whether it is locked"},
+          {"unlock", "clear the lock of one counter; only once no desk is paying with it"},
+          {"--set N", "the counter set (DC_ID) to unlock"},
+          {"--type T", "the document type (1 cash receipt order, 3 invoice, 4 receipt, 7 non-cash receipt)"}},
+         true, CountersCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},
