@@ -96,10 +96,20 @@ void forgetHeld(const TDocCounterKey& key) {
     held.erase(std::remove(held.begin(), held.end(), key), held.end());
 }
 
+bool paymentTransactionOpen() {
+    return data::HasDataManager() && data::DataManager().database().inTransaction();
+}
+
 void releaseFrom(std::size_t first) noexcept {
     try {
         auto& held = connections().held;
         if (first >= held.size()) return;
+        if (paymentTransactionOpen()) {
+            // The payment's own uncommitted release holds the row: unlocking
+            // now would wait for this very desk. The counter stays locked.
+            DebugTrace("Document counters: the payment's transaction is still open; its counters stay locked.");
+            return;
+        }
         const std::vector<TDocCounterKey> toRelease(held.begin() + static_cast<std::ptrdiff_t>(first), held.end());
         held.resize(first);
         for (const TDocCounterKey& key : toRelease) {
@@ -171,7 +181,12 @@ void TDocCountLocker::CloseConnections() noexcept {
     }
 }
 
-TDocCountLockScope::TDocCountLockScope() : heldBefore_(TDocCountLocker::HeldLocks().size()) {}
+TDocCountLockScope::TDocCountLockScope() {
+    // Outside a transaction whatever is still held belongs to payments that
+    // ended long ago without a scope: it must never be unlocked later.
+    if (!paymentTransactionOpen()) TDocCountLocker::ForgetHeldLocks();
+    heldBefore_ = TDocCountLocker::HeldLocks().size();
+}
 
 TDocCountLockScope::~TDocCountLockScope() {
     if (!committed_) releaseFrom(heldBefore_);

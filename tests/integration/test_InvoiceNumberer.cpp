@@ -201,6 +201,20 @@ TEST_F(InvoiceNumbererTest, ARolledBackPaymentUnlocksItsCounterAndItsNumberIsIss
     EXPECT_LT(std::chrono::steady_clock::now() - started, CounterWaitTiming().AttemptWait);
 }
 
+// Unlocking while the payment's own release is uncommitted would wait for
+// this very desk for ever.
+TEST_F(InvoiceNumbererTest, AScopeEndingBeforeTheRollBackLeavesTheLockInsteadOfWaitingForItself) {
+    data::TSimpleDatabase& db = data::DataManager().database();
+    {
+        TDocCountLockScope locks;
+        db.startTransaction();
+        EXPECT_EQ(InvoiceNumberer::GetNextNumber(1, kCounterSet), 1);
+    }
+    db.rollback();
+    EXPECT_EQ(locked(1), 1);
+    EXPECT_EQ(count(1), 0);
+}
+
 TEST_F(InvoiceNumbererTest, ACommittedPaymentKeepsItsNumberAndLeavesTheCounterFree) {
     data::TSimpleDatabase& db = data::DataManager().database();
     {
