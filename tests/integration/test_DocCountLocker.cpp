@@ -34,7 +34,17 @@ class DocCountLockerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server_ = test::ServerFromEnvironment();
-        if (server_) path_ = test::CreateServerSchemaDatabase(*server_, "counters_server", true);
+        if (!server_) return;
+        path_ = test::CreateServerSchemaDatabase(*server_, "counters_server", true);
+        // Counter set 99 fails to lock for a reason that is not another desk.
+        auto db = test::OpenDatabase(path_);
+        for (const char* sql : {
+                 "insert into DocCounts (DC_ID, DC_DOCTYPE, DC_COUNT, DC_LOCKED) values (99, 4, 0, 0)",
+                 "create exception E_TEST_BROKEN 'the counter is broken'",
+                 "create trigger DOCCOUNTS_BU_TEST for DOCCOUNTS active before update position 5 as begin "
+                 "if (NEW.DC_ID = 99 and NEW.DC_LOCKED = 1) then exception E_TEST_BROKEN; end",
+             })
+            test::ExecuteDirect(*db, sql);
     }
     void SetUp() override {
         if (!server_) GTEST_SKIP() << "PLEXA_FB_SERVER is not set";
@@ -92,6 +102,45 @@ TEST_F(DocCountLockerTest, ALockedCounterIsBusyForTheOtherDeskUntilUnlocked) {
     EXPECT_FALSE(TDocCountLocker::Lock(kSet, kType));
     otherExec("update DocCounts set DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
     EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
+}
+
+// A counter that an operator unlocked while a live desk is in the middle of
+// its payment: the row is free in the database but held by that desk.
+TEST_F(DocCountLockerTest, ALockAttemptDoesNotWaitBehindAnotherDesksOpenPayment) {
+    other_->startTransaction();
+    otherExec("update DocCounts set DC_COUNT = DC_COUNT + 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    auto payment = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(3s);
+        other_->commit();
+    });
+    const auto started = Clock::now();
+    EXPECT_FALSE(TDocCountLocker::Lock(kSet, kType));
+    EXPECT_LT(Clock::now() - started, 1s);
+    payment.get();
+    EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
+}
+
+TEST_F(DocCountLockerTest, AFailureThatIsNotABusyCounterEndsTheWaiting) {
+    EXPECT_THROW(TDocCountLocker::Lock(99, kType), EDatabaseError);
+    EXPECT_THROW(LockWaiting(99, kType), EDatabaseError);
+    EXPECT_TRUE(TDocCountLocker::HeldLocks().empty());
+}
+
+TEST_F(DocCountLockerTest, TheKeptLockConnectionIsAttachedAgainAfterTheServerDroppedIt) {
+    ASSERT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
+    data::TSimpleQuery own(&data::DataManager().database());
+    const int library = own.run("select current_connection from rdb$database", true)->field(0).asInteger();
+    const std::string others = "from mon$attachments where mon$attachment_id <> current_connection and "
+                               "mon$attachment_id <> " + std::to_string(library) + " and mon$user = current_user";
+    ASSERT_EQ(otherNumber("select count(*) " + others), 1) << "the kept lock connection";
+    // The owner may end its own attachments.
+    otherExec("delete " + others);
+    ASSERT_EQ(otherNumber("select count(*) " + others), 0);
+    EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    EXPECT_EQ(lockedSeenByOther(), 1);
     TDocCountLocker::Unlock(kSet, kType);
 }
 
