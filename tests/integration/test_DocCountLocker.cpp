@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <thread>
@@ -187,6 +188,8 @@ TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
     EXPECT_EQ(number, 6);
     // A blind wait would try again only 2 s after the first attempt.
     EXPECT_LT(woke - committed, 1s);
+    std::printf("the waiting desk had its number %.1f ms after the other desk's commit\n",
+                std::chrono::duration<double, std::milli>(woke - committed).count());
     EXPECT_EQ(lockedSeenByOther(), 0);
 }
 
