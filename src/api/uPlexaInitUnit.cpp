@@ -10,8 +10,10 @@
 #include "data/Variant.h"
 #include "data/strAndcode.h"
 #include "interest/Lixvpersent.h"
+#include "payments/uDocCountLocker.h"
 #include "payments/uInvoiceAnnulment.h"
 #include "payments/uPayTaxOrders.h"
+#include "platform/Confirmation.h"
 #include "platform/Cp1251.h"
 #include "platform/Environment.h"
 #include "platform/Folders.h"
@@ -58,6 +60,17 @@ std::string settingOfFile(const std::string& key) {
 std::string installationSetting(const std::string& environmentName, const std::string& fileKey) {
     if (auto fromEnvironment = platform::findEnvironmentVariable(environmentName)) return *fromEnvironment;
     return settingOfFile(fileKey);
+}
+
+// The operator question about a document counter that stays locked goes to
+// the provider the installation names; the default never unlocks.
+void selectConfirmationProvider() {
+    const std::string name = installationSetting("PLEXA_CONFIRMATION", "confirmation");
+    auto provider = platform::MakeConfirmationProvider(name);
+    if (!provider)
+        throw Exception("Unknown confirmation provider '" + name + "' in the setting PLEXA_CONFIRMATION (" +
+                        platform::ConfirmationProviderNames() + ").");
+    platform::SetConfirmationProvider(std::move(provider));
 }
 
 }  // namespace
@@ -160,6 +173,7 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     session.dbPassword = password;
     if (user.empty() || password.empty()) DefaultLogin(session.dbUserName, session.dbPassword);
     session.connectionText = connection;
+    selectConfirmationProvider();
 
     if (!GlobalInit()) throw Exception(std::string("Несъвместими версии на БД и програма."_w));
     InstallIncomeHandlers();
@@ -190,6 +204,7 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
 void PlexaInitUnit::Deinit() {
     if (!Session().tempFolder.empty()) platform::removeFolderTree(Session().tempFolder);
     taxorders::ReleaseTaxOrdersList();
+    payments::TDocCountLocker::CloseConnections();
 }
 
 taxorders::TTaxOrdersList* PlexaInitUnit::PaymentPreparation() { return taxorders::TaxOrdersList(); }

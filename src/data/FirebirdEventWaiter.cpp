@@ -80,6 +80,8 @@ public:
         return 0;
     }
     void eventCallbackFunction(unsigned length, const unsigned char* events) override {
+        // Cancelling or releasing a registration calls back without counts.
+        if (length == 0 || events == nullptr) return;
         {
             std::lock_guard guard(delivery_->lock);
             delivery_->counts.assign(events, events + length);
@@ -119,6 +121,7 @@ public:
             name_ = eventName;
             block_ = eventBlock(eventName);
             wakePending_ = false;
+            primed_ = false;
         }
         if (events_) {
             if (!takeDelivery()) return;  // still queued
@@ -166,7 +169,9 @@ private:
         events_->release();
         events_ = nullptr;
         if (counts.size() == block_.size()) {
-            if (eventCount(counts) > eventCount(block_)) wakePending_ = true;
+            // The first delivery of a name only reports its count so far.
+            if (primed_ && eventCount(counts) > eventCount(block_)) wakePending_ = true;
+            primed_ = true;
             block_ = std::move(counts);
         }
         return true;
@@ -204,6 +209,7 @@ private:
     std::string name_;
     std::vector<unsigned char> block_;
     bool wakePending_ = false;
+    bool primed_ = false;
     bool broken_ = false;
 };
 

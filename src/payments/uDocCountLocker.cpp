@@ -6,6 +6,7 @@
 #include "data/ConnectionFactory.h"
 #include "data/DbEventWaiter.h"
 #include "data/SimpleQuery.h"
+#include "data/TransactionScope.h"
 #include "platform/Confirmation.h"
 #include "platform/Cp1251.h"
 #include "platform/DebugTrace.h"
@@ -21,6 +22,8 @@ constexpr const char* kLockSql =
     "update DOCCOUNTS set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 constexpr const char* kUnlockSql =
     "update DOCCOUNTS set DC_LOCKED = 0 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
+// The database exception of the trigger that refuses to lock a locked counter.
+constexpr const char* kLockRefusal = "E_DOCCOUNT_LOCKED";
 
 // The connections of the counters, opened with the library connection's
 // settings and kept while those stay the same.
@@ -64,17 +67,40 @@ void dropLockConnection() noexcept {
     }
 }
 
-void runCounterStatement(const char* sql, int32_t counterSet, int32_t docType) {
-    data::TSimpleQuery query(&lockConnection());
+// One statement in a transaction of its own that never waits for another
+// desk's transaction: a row that one holds is reported at once.
+void runOn(data::TSimpleDatabase& db, const char* sql, int32_t counterSet, int32_t docType) {
+    data::TSimpleQuery query(&db);
     query.paramByName("DC_DOCTYPE").setAsInteger(docType);
     query.paramByName("DC_ID").setAsInteger(counterSet);
-    query.run(sql, false);
+    data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] { query.run(sql, false); });
 }
 
-// Whether a failure of the lock statement means that the counter is busy:
+// A kept connection that the server has dropped meanwhile (a restart, a
+// network break while the desk was idle) is attached again once.
+void runCounterStatement(const char* sql, int32_t counterSet, int32_t docType) {
+    const bool kept = connections().lock != nullptr;
+    try {
+        runOn(lockConnection(), sql, counterSet, docType);
+    } catch (const EDatabaseError& e) {
+        if (!kept || !e.isConnectionLost()) throw;
+        dropLockConnection();
+        runOn(lockConnection(), sql, counterSet, docType);
+    }
+}
+
+// Whether a failure of a counter statement means that the counter is busy:
 // the database's refusal to lock a locked counter, or a conflict with
-// another desk's update of the row.
-bool meansBusy(const EDatabaseError&) { return true; }
+// another desk's update of the row (two desks racing for a free counter:
+// the loser gets an update conflict, not the refusal).
+bool meansBusy(const EDatabaseError& e) {
+    return e.isLockConflict() || e.isDeadlock() || e.exceptionName() == kLockRefusal;
+}
+
+// A failure that leaves the kept connection of no use.
+void dropUnlessBusy(const EDatabaseError& e) noexcept {
+    if (!meansBusy(e)) dropLockConnection();
+}
 
 data::IDbEventWaiter& eventWaiter() {
     TCounterConnections& c = connections();
@@ -96,10 +122,20 @@ void forgetHeld(const TDocCounterKey& key) {
     held.erase(std::remove(held.begin(), held.end(), key), held.end());
 }
 
+bool paymentTransactionOpen() {
+    return data::HasDataManager() && data::DataManager().database().inTransaction();
+}
+
 void releaseFrom(std::size_t first) noexcept {
     try {
         auto& held = connections().held;
         if (first >= held.size()) return;
+        if (paymentTransactionOpen()) {
+            // The payment's own uncommitted release holds the row: unlocking
+            // now would wait for this very desk. The counter stays locked.
+            DebugTrace("Document counters: the payment's transaction is still open; its counters stay locked.");
+            return;
+        }
         const std::vector<TDocCounterKey> toRelease(held.begin() + static_cast<std::ptrdiff_t>(first), held.end());
         held.resize(first);
         for (const TDocCounterKey& key : toRelease) {
@@ -131,11 +167,9 @@ bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) {
     try {
         runCounterStatement(kLockSql, counterSet, docType);
     } catch (const EDatabaseError& e) {
-        // The failed statement may also have been a lost connection: the
-        // next attempt attaches again, and a database that is gone ends the
-        // waiting with the connection's failure.
-        dropLockConnection();
         if (meansBusy(e)) return false;
+        // Anything else ends the waiting; the next lock attaches again.
+        dropLockConnection();
         throw;
     }
     connections().held.push_back({counterSet, docType});
@@ -145,8 +179,8 @@ bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) {
 void TDocCountLocker::Unlock(int32_t counterSet, int32_t docType) {
     try {
         runCounterStatement(kUnlockSql, counterSet, docType);
-    } catch (const EDatabaseError&) {
-        dropLockConnection();
+    } catch (const EDatabaseError& e) {
+        dropUnlessBusy(e);
         throw;
     }
     forgetHeld({counterSet, docType});
@@ -171,7 +205,12 @@ void TDocCountLocker::CloseConnections() noexcept {
     }
 }
 
-TDocCountLockScope::TDocCountLockScope() : heldBefore_(TDocCountLocker::HeldLocks().size()) {}
+TDocCountLockScope::TDocCountLockScope() {
+    // Outside a transaction whatever is still held belongs to payments that
+    // ended long ago without a scope: it must never be unlocked later.
+    if (!paymentTransactionOpen()) TDocCountLocker::ForgetHeldLocks();
+    heldBefore_ = TDocCountLocker::HeldLocks().size();
+}
 
 TDocCountLockScope::~TDocCountLockScope() {
     if (!committed_) releaseFrom(heldBefore_);

@@ -58,8 +58,10 @@ struct TDocCountLocker {
 
 // Keeps the counters locked during a payment's transaction honest: create
 // it before the transaction starts, call Committed() right after the
-// commit; destroyed without that, it unlocks the counters locked since it
-// was created.
+// commit; destroyed without that (after the roll back), it unlocks the
+// counters locked since it was created. Destroyed while the transaction is
+// still open it unlocks nothing, since the payment's own uncommitted
+// release holds the row.
 class TDocCountLockScope {
 public:
     TDocCountLockScope();
@@ -69,7 +71,7 @@ public:
     void Committed() noexcept;
 
 private:
-    std::size_t heldBefore_;
+    std::size_t heldBefore_ = 0;
     bool committed_ = false;
 };
 

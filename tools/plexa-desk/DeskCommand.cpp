@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "AnnulCommand.h"
+#include "CounterCommand.h"
 #include "DemoCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
@@ -104,6 +105,13 @@ const std::vector<DeskCommand>& Commands() {
          true, PrintCommand},
         {"documents", "documents ID SESSION", "the documents a payment has, by their --type",
          {{"ID", "the payment document"}}, true, DocumentsCommand},
+        {"counters", "counters show SESSION | counters unlock --set N --type T SESSION",
+         "the document counters; unlock a counter that a desk which died left locked",
+         {{"show", "every counter: its set, type, last number and whether it is locked"},
+          {"unlock", "clear the lock of one counter; only once no desk is paying with it"},
+          {"--set N", "the counter set (DC_ID) to unlock"},
+          {"--type T", "the document type (1 cash receipt order, 3 invoice, 4 receipt, 7 non-cash receipt)"}},
+         true, CountersCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},

@@ -145,6 +145,9 @@ void PrintFailure(const char* what, const EPlexaNoUIException& e) {
 }
 
 bool OpenSession(Library& lib, const SessionOptions& options) {
+    // The question about a document counter that stays locked is asked on
+    // the terminal, unless the installation chose otherwise.
+    setenv("PLEXA_CONFIRMATION", "terminal", 0);
     try {
         lib.fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, options.dbUser.c_str(), options.dbPassword.c_str(),
                                                          options.connection.c_str(), options.usersFile.c_str());

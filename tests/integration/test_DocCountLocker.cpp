@@ -1,0 +1,257 @@
+// The counter lock between two cash desks on the Firebird server on
+// loopback: this process's library connection is one desk, a connection of
+// the test's own the other. Busy and released, the release event that wakes
+// a waiting desk, a rolled-back payment's own unlock, the operator question,
+// and a lock connection that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "data/ConnectionFactory.h"
+#include "data/DbEventWaiter.h"
+#include "data/SimpleQuery.h"
+#include "payments/uDocCountLocker.h"
+#include "payments/uInvoiceGenerator.h"
+#include "platform/Confirmation.h"
+#include "platform/ModuleState.h"
+#include "session/SessionState.h"
+#include "support/ServerDatabase.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+using namespace plexa;
+using namespace plexa::payments;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSet = 1, kType = 4;
+
+class DocCountLockerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = test::ServerFromEnvironment();
+        if (!server_) return;
+        path_ = test::CreateServerSchemaDatabase(*server_, "counters_server", true);
+        // Counter set 99 fails to lock for a reason that is not another desk.
+        auto db = test::OpenDatabase(path_);
+        for (const char* sql : {
+                 "insert into DocCounts (DC_ID, DC_DOCTYPE, DC_COUNT, DC_LOCKED) values (99, 4, 0, 0)",
+                 "create exception E_TEST_BROKEN 'the counter is broken'",
+                 "create trigger DOCCOUNTS_BU_TEST for DOCCOUNTS active before update position 5 as begin "
+                 "if (NEW.DC_ID = 99 and NEW.DC_LOCKED = 1) then exception E_TEST_BROKEN; end",
+             })
+            test::ExecuteDirect(*db, sql);
+    }
+    void SetUp() override {
+        if (!server_) GTEST_SKIP() << "PLEXA_FB_SERVER is not set";
+        data::OpenLibraryConnection(server_->host, server_->port, path_, server_->password, server_->user);
+        other_ = std::make_unique<data::TSimpleDatabase>(data::dtFirebird);
+        other_->copySettings(data::DataManager().database());
+        ASSERT_TRUE(other_->connected()) << other_->lastError();
+        otherExec("update DocCounts set DC_COUNT = 0, DC_LOCKED = 0 where DC_ID = 1");
+        Session().userDocCounter = kSet;
+        InstallationSettings().workMode = 4;
+        TCounterWaitTiming& timing = CounterWaitTiming();
+        timing.AttemptWait = 2000ms;
+        timing.WaitsBeforeQuestion = 1000;
+        timing.WaitsAfterNo = 1000;
+    }
+    void TearDown() override {
+        other_.reset();
+        ModuleState::Instance().Reset();
+        data::SetDataManager(nullptr);
+    }
+
+    // The other desk's statements, each committed at once unless it has a
+    // transaction open.
+    void otherExec(const std::string& sql) { test::ExecuteDirect(*other_, sql); }
+    double otherNumber(const std::string& sql) {
+        data::TSimpleQuery q(other_.get());
+        return q.run(sql, true)->field(0).asFloat();
+    }
+    int lockedSeenByOther() {
+        return static_cast<int>(otherNumber("select DC_LOCKED from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"));
+    }
+    double countSeenByOther() { return otherNumber("select DC_COUNT from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"); }
+    // The other desk takes a number the way every desk does and holds its
+    // transaction open until told to commit.
+    void otherLocksAndTakesANumber() {
+        otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = DC_COUNT + 1, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+    }
+
+    static inline std::optional<test::TServerLogin> server_;
+    static inline std::string path_;
+    std::unique_ptr<data::TSimpleDatabase> other_;
+};
+
+TEST_F(DocCountLockerTest, ALockedCounterIsBusyForTheOtherDeskUntilUnlocked) {
+    ASSERT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    EXPECT_EQ(lockedSeenByOther(), 1);  // committed at once
+    // The other desk is refused by the database.
+    EXPECT_THROW(otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4"), EDatabaseError);
+    TDocCountLocker::Unlock(kSet, kType);
+    EXPECT_EQ(lockedSeenByOther(), 0);
+
+    otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    EXPECT_FALSE(TDocCountLocker::Lock(kSet, kType));
+    otherExec("update DocCounts set DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+    EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
+}
+
+// A counter that an operator unlocked while a live desk is in the middle of
+// its payment: the row is free in the database but held by that desk.
+TEST_F(DocCountLockerTest, ALockAttemptDoesNotWaitBehindAnotherDesksOpenPayment) {
+    other_->startTransaction();
+    otherExec("update DocCounts set DC_COUNT = DC_COUNT + 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    auto payment = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(3s);
+        other_->commit();
+    });
+    const auto started = Clock::now();
+    EXPECT_FALSE(TDocCountLocker::Lock(kSet, kType));
+    EXPECT_LT(Clock::now() - started, 1s);
+    payment.get();
+    EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
+}
+
+TEST_F(DocCountLockerTest, AFailureThatIsNotABusyCounterEndsTheWaiting) {
+    EXPECT_THROW(TDocCountLocker::Lock(99, kType), EDatabaseError);
+    EXPECT_THROW(LockWaiting(99, kType), EDatabaseError);
+    EXPECT_TRUE(TDocCountLocker::HeldLocks().empty());
+}
+
+TEST_F(DocCountLockerTest, TheKeptLockConnectionIsAttachedAgainAfterTheServerDroppedIt) {
+    ASSERT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
+    data::TSimpleQuery own(&data::DataManager().database());
+    const int library = own.run("select current_connection from rdb$database", true)->field(0).asInteger();
+    const std::string others = "from mon$attachments where mon$attachment_id <> current_connection and "
+                               "mon$attachment_id <> " + std::to_string(library) + " and mon$user = current_user";
+    ASSERT_EQ(otherNumber("select count(*) " + others), 1) << "the kept lock connection";
+    // The owner may end its own attachments.
+    otherExec("delete " + others);
+    ASSERT_EQ(otherNumber("select count(*) " + others), 0);
+    EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    EXPECT_EQ(lockedSeenByOther(), 1);
+    TDocCountLocker::Unlock(kSet, kType);
+}
+
+TEST_F(DocCountLockerTest, TheEventOfAReleaseComesAtTheCommitAndNotAtARollBack) {
+    std::string why;
+    auto waiter = data::OpenEventWaiter(data::DataManager().database(), &why);
+    ASSERT_TRUE(waiter->deliversEvents()) << why;
+    const std::string name = TDocCountLocker::ReleaseEventName(kSet, kType);
+    otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    waiter->arm(name);
+    // The first delivery only reports the count so far: no wake-up.
+    EXPECT_FALSE(waiter->wait(300ms));
+
+    other_->startTransaction();
+    otherExec("update DocCounts set DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+    other_->rollback();
+    waiter->arm(name);
+    EXPECT_FALSE(waiter->wait(300ms)) << "a rolled-back release woke the waiter";
+
+    auto release = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(200ms);
+        otherExec("update DocCounts set DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+    });
+    waiter->arm(name);
+    const auto started = Clock::now();
+    EXPECT_TRUE(waiter->wait(5s));
+    EXPECT_LT(Clock::now() - started, 2s);
+    release.get();
+}
+
+TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
+    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    Clock::time_point committed;
+    auto payment = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(700ms);
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        committed = Clock::now();
+        other_->commit();
+    });
+    const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
+    const auto woke = Clock::now();
+    payment.get();
+    EXPECT_EQ(number, 6);
+    // A blind wait would try again only 2 s after the first attempt.
+    EXPECT_LT(woke - committed, 1s);
+    std::printf("the waiting desk had its number %.1f ms after the other desk's commit\n",
+                std::chrono::duration<double, std::milli>(woke - committed).count());
+    EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
+TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheOtherDesksCommit) {
+    otherLocksAndTakesANumber();
+    Clock::time_point committed;
+    auto payment = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(500ms);
+        committed = Clock::now();
+        other_->commit();
+    });
+    const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
+    const auto woke = Clock::now();
+    payment.get();
+    EXPECT_EQ(number, 2);
+    // A blind wait would try again only after 2 s.
+    EXPECT_LT(woke - committed, 1s);
+    EXPECT_EQ(countSeenByOther(), 2);
+    EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
+TEST_F(DocCountLockerTest, ARolledBackPaymentUnlocksForTheOtherDesks) {
+    otherExec("update DocCounts set DC_COUNT = 10 where DC_ID = 1 and DC_DOCTYPE = 4");
+    data::TSimpleDatabase& db = data::DataManager().database();
+    {
+        TDocCountLockScope locks;
+        db.startTransaction();
+        EXPECT_EQ(InvoiceNumberer::GetNextNumber(kType, kSet), 11);
+        db.rollback();
+    }
+    EXPECT_EQ(lockedSeenByOther(), 0);
+    EXPECT_EQ(countSeenByOther(), 10);
+    otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+}
+
+TEST_F(DocCountLockerTest, TheOperatorsNoWaitsMoreAndYesUnlocksACounterOfADeadDesk) {
+    CounterWaitTiming().AttemptWait = 50ms;
+    CounterWaitTiming().WaitsBeforeQuestion = 4;
+    CounterWaitTiming().WaitsAfterNo = 2;
+    otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    int questions = 0;
+    platform::SetConfirmationProvider(std::make_unique<platform::TFunctionConfirmation>(
+        [&](const std::string&) { return ++questions == 2; }));
+    EXPECT_EQ(InvoiceNumberer::GetNextNumber(kType, kSet), 6);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
+TEST_F(DocCountLockerTest, ALockConnectionThatCannotBeOpenedIsNoBusyCounter) {
+    data::DataManager().database().setPassword(server_->password + "-wrong");
+    try {
+        TDocCountLocker::Lock(kSet, kType);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EDatabaseError& e) {
+        ADD_FAILURE() << "a database error instead of the connection failure: " << e.what();
+    } catch (const Exception& e) {
+        const std::string message = e.what();
+        const std::string prefix = std::string("Failed to establish new connection to the db.") + '\x1e';
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+        EXPECT_GT(message.size(), prefix.size());
+    }
+    EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "DeskDatabase.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace desk {
+namespace {
+
+using namespace Firebird;
+
+IMaster* master() { return fb_get_master_interface(); }
+
+std::string statusText(const FbException& e) {
+    char text[1024];
+    master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    return text;
+}
+
+bool hasCode(const FbException& e, intptr_t code) {
+    for (const intptr_t* item = e.getStatus()->getErrors(); item && *item != isc_arg_end; item += 2)
+        if (item[0] == isc_arg_gds && item[1] == code) return true;
+    return false;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// The installation's default login: the environment, else the settings file.
+std::string installationSetting(const char* variable, const std::string& key) {
+    if (const char* value = std::getenv(variable)) return value;
+    const char* file = std::getenv("PLEXA_CONFIG");
+    std::ifstream in(file && *file ? file : "/etc/plexa/plexanoui.conf");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && trimmed(line.substr(0, eq)) == key) return trimmed(line.substr(eq + 1));
+    }
+    return {};
+}
+
+// An embedded file is ":path"; a server's database "host[/port]:path".
+std::string databaseOf(const std::string& connection) {
+    return !connection.empty() && connection[0] == ':' ? connection.substr(1) : connection;
+}
+
+// A message laid out by the server's metadata of a statement.
+class Message {
+public:
+    Message(ThrowStatusWrapper* st, IMessageMetadata* meta) : st_(st), meta_(meta) {
+        buffer_.assign(meta->getMessageLength(st), 0);
+    }
+    ~Message() { meta_->release(); }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    IMessageMetadata* metadata() const { return meta_; }
+    unsigned char* data() { return buffer_.data(); }
+
+    void setInteger(unsigned i, int value) {
+        std::memcpy(&buffer_[meta_->getOffset(st_, i)], &value, sizeof value);
+        setNull(i, false);
+    }
+    void setNull(unsigned i, bool isNull) {
+        const short flag = isNull ? -1 : 0;
+        std::memcpy(&buffer_[meta_->getNullOffset(st_, i)], &flag, sizeof flag);
+    }
+    bool isNull(unsigned i) const {
+        short flag = 0;
+        std::memcpy(&flag, &buffer_[meta_->getNullOffset(st_, i)], sizeof flag);
+        return flag != 0;
+    }
+    int integer(unsigned i) const {
+        int value = 0;
+        std::memcpy(&value, &buffer_[meta_->getOffset(st_, i)], sizeof value);
+        return value;
+    }
+    double number(unsigned i) const {
+        double value = 0;
+        std::memcpy(&value, &buffer_[meta_->getOffset(st_, i)], sizeof value);
+        return value;
+    }
+    std::string text(unsigned i) const {
+        const unsigned offset = meta_->getOffset(st_, i);
+        unsigned short length = 0;
+        std::memcpy(&length, &buffer_[offset], sizeof length);
+        return std::string(reinterpret_cast<const char*>(&buffer_[offset + sizeof length]), length);
+    }
+
+private:
+    ThrowStatusWrapper* st_;
+    IMessageMetadata* meta_;
+    std::vector<unsigned char> buffer_;
+};
+
+// A prepared statement, freed on every path.
+struct Statement {
+    IStatement* ptr = nullptr;
+    Statement(ThrowStatusWrapper* st, IAttachment* attachment, ITransaction* tra, const char* sql)
+        : ptr(attachment->prepare(st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA)) {}
+    ~Statement() {
+        if (ptr) ptr->release();
+    }
+    IStatement* operator->() const { return ptr; }
+};
+
+}  // namespace
+
+struct DeskDatabase::Handles {
+    IProvider* provider = nullptr;
+    IAttachment* attachment = nullptr;
+};
+
+DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_unique<Handles>()) {
+    std::string user = session.dbUser, password = session.dbPassword;
+    if (user.empty() || password.empty()) {
+        user = installationSetting("PLEXA_DB_USER", "db_user");
+        password = installationSetting("PLEXA_DB_PASSWORD", "db_password");
+    }
+    ThrowStatusWrapper st(master()->getStatus());
+    handles_->provider = master()->getDispatcher();
+    try {
+        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, user.c_str());
+        dpb->insertString(&st, isc_dpb_password, password.c_str());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+        handles_->attachment = handles_->provider->attachDatabase(
+            &st, databaseOf(session.connection).c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        dpb->dispose();
+        st.dispose();
+    } catch (const FbException& e) {
+        const std::string text = statusText(e);
+        st.dispose();
+        handles_->provider->release();
+        throw std::runtime_error(text);
+    }
+}
+
+DeskDatabase::~DeskDatabase() {
+    ThrowStatusWrapper st(master()->getStatus());
+    try {
+        if (handles_->attachment) handles_->attachment->detach(&st);
+    } catch (const FbException&) {
+        handles_->attachment->release();
+    }
+    st.dispose();
+    handles_->provider->release();
+}
+
+std::vector<CounterRow> DeskDatabase::counters() {
+    ThrowStatusWrapper st(master()->getStatus());
+    ITransaction* tra = nullptr;
+    IResultSet* rows = nullptr;
+    std::vector<CounterRow> result;
+    try {
+        static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                 isc_tpb_rec_version};
+        tra = handles_->attachment->startTransaction(&st, sizeof readOnly, readOnly);
+        Statement select(&st, handles_->attachment, tra,
+                         "select cast(DC_ID as integer), cast(DC_DOCTYPE as integer), cast(DC_COUNT as double "
+                         "precision), cast(DC_LOCKED as integer), cast(DC_TEXT as varchar(100)) from DocCounts "
+                         "order by 1, 2");
+        Message row(&st, select->getOutputMetadata(&st));
+        rows = select->openCursor(&st, tra, nullptr, nullptr, row.metadata(), 0);
+        while (rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK)
+            result.push_back({row.integer(0), row.integer(1), row.number(2), row.integer(3),
+                              row.isNull(4) ? std::string() : FromLibrary(row.text(4))});
+        rows->close(&st);
+        rows = nullptr;
+        tra->commit(&st);
+        tra = nullptr;
+        st.dispose();
+        return result;
+    } catch (const FbException& e) {
+        const std::string text = statusText(e);
+        if (rows) rows->release();
+        if (tra) tra->release();
+        st.dispose();
+        throw std::runtime_error(text);
+    }
+}
+
+UnlockResult DeskDatabase::unlock(int set, int type, double& lastNumber) {
+    ThrowStatusWrapper st(master()->getStatus());
+    ITransaction* tra = nullptr;
+    try {
+        static const unsigned char noWait[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                               isc_tpb_rec_version, isc_tpb_nowait};
+        tra = handles_->attachment->startTransaction(&st, sizeof noWait, noWait);
+        // Locking the row first: a desk in the middle of its payment holds it.
+        Statement select(&st, handles_->attachment, tra,
+                         "select cast(DC_COUNT as double precision), cast(DC_LOCKED as integer) from DocCounts "
+                         "where DC_ID = ? and DC_DOCTYPE = ? with lock");
+        Message key(&st, select->getInputMetadata(&st));
+        key.setInteger(0, set);
+        key.setInteger(1, type);
+        Message row(&st, select->getOutputMetadata(&st));
+        IResultSet* rows = select->openCursor(&st, tra, key.metadata(), key.data(), row.metadata(), 0);
+        bool found = false;
+        try {
+            found = rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK;
+            rows->close(&st);
+        } catch (const FbException&) {
+            rows->release();
+            throw;
+        }
+        UnlockResult result = UnlockResult::NoSuchCounter;
+        if (found) {
+            lastNumber = row.number(0);
+            result = row.integer(1) == 0 ? UnlockResult::WasFree : UnlockResult::Unlocked;
+            if (result == UnlockResult::Unlocked) {
+                Statement update(&st, handles_->attachment, tra,
+                                 "update DocCounts set DC_LOCKED = 0 where DC_ID = ? and DC_DOCTYPE = ?");
+                Message updateKey(&st, update->getInputMetadata(&st));
+                updateKey.setInteger(0, set);
+                updateKey.setInteger(1, type);
+                update->execute(&st, tra, updateKey.metadata(), updateKey.data(), nullptr, nullptr);
+            }
+        }
+        tra->commit(&st);
+        st.dispose();
+        return result;
+    } catch (const FbException& e) {
+        const bool inUse = hasCode(e, isc_lock_conflict) || hasCode(e, isc_update_conflict) ||
+                           hasCode(e, isc_deadlock);
+        const std::string text = statusText(e);
+        if (tra) {
+            try {
+                tra->rollback(&st);
+            } catch (const FbException&) {
+                tra->release();
+            }
+        }
+        st.dispose();
+        if (inUse) return UnlockResult::InUse;
+        throw std::runtime_error(text);
+    }
+}
+
+}  // namespace desk

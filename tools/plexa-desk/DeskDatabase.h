@@ -1,0 +1,42 @@
+#pragma once
+// A direct connection to the cash desks' database for the administrator's
+// subcommands that the library's interface does not offer (the document
+// counters). Connects with the SESSION's connection and login, or the
+// installation's default login when those are empty, as the library does.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DeskSession.h"
+
+namespace desk {
+
+struct CounterRow {
+    int set = 0;
+    int type = 0;
+    double count = 0;
+    int locked = 0;
+    std::string text;  // UTF-8
+};
+
+enum class UnlockResult { Unlocked, WasFree, NoSuchCounter, InUse };
+
+class DeskDatabase {
+public:
+    // Raises std::runtime_error with the server's message.
+    explicit DeskDatabase(const SessionOptions& session);
+    ~DeskDatabase();
+    DeskDatabase(const DeskDatabase&) = delete;
+    DeskDatabase& operator=(const DeskDatabase&) = delete;
+
+    std::vector<CounterRow> counters();
+    // Clears the counter's lock, without waiting for a desk's open payment.
+    UnlockResult unlock(int set, int type, double& lastNumber);
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+};
+
+}  // namespace desk
