@@ -66,8 +66,6 @@ private:
     TSimpleParams params_;
     TDataSet result_;
     std::string sql_;
-    std::string parsedFrom_;
-    TParsedStatement parsed_;
 };
 
 }  // namespace plexa::data
