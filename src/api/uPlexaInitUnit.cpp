@@ -85,14 +85,27 @@ void PlexaInitUnit::ParseConnectionText(const std::string& text, TConnectionTarg
     const auto colon = text.find(':');
     if (colon == std::string::npos) return;
     const std::string head = text.substr(0, colon);
-    target.path = text.substr(colon + 1);
     const auto slash = head.find('/');
+    const int port = slash == std::string::npos ? kDefaultPort : PortOfText(head.substr(slash + 1));
+    target.path = text.substr(colon + 1);
     target.host = slash == std::string::npos ? head : head.substr(0, slash);
-    target.port = 3050;
+    target.port = port;
+}
+
+int PlexaInitUnit::PortOfText(const std::string& text) {
     int64_t port = 0;
-    if (slash != std::string::npos && data::TryStrToInt64(head.substr(slash + 1), port) && port >= 0 &&
-        port <= 65535)
-        target.port = static_cast<int>(port);
+    if (!data::TryStrToInt64(text, port)) {
+        // Digits too many for any integer are a number out of range too.
+        const std::string digits = strAndcode::trimBySet(text, strAndcode::kBlankSet);
+        const std::size_t first = !digits.empty() && (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
+        if (digits.size() == first || digits.find_first_not_of("0123456789", first) != std::string::npos)
+            return kDefaultPort;
+        port = -1;
+    }
+    if (port < 1 || port > 65535)
+        throw Exception("The port \"" + text + "\" of the connection text is out of range: a port is a number from 1 "
+                        "to 65535.");
+    return static_cast<int>(port);
 }
 
 namespace {

@@ -35,8 +35,12 @@ struct PlexaInitUnit {
     static bool VersionsAgree();
 
     // Host, port and path of a connection text "host[/port]:path"; a text
-    // without a colon (or of blanks only) leaves the previous values.
+    // without a colon (or of blanks only) leaves the previous values. A
+    // port that is not a number means 3050; a number outside 1 to 65535 is
+    // refused and leaves the previous values.
     static void ParseConnectionText(const std::string& text, TConnectionTarget& target);
+    static int PortOfText(const std::string& text);
+    static constexpr int kDefaultPort = 3050;
     // The default database login of the installation (never built in).
     static void DefaultLogin(std::string& user, std::string& password);
 };

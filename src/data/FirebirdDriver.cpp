@@ -258,6 +258,9 @@ public:
             IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
             struct Disposer {
                 IXpbBuilder* b;
+                explicit Disposer(IXpbBuilder* builder) : b(builder) {}
+                Disposer(const Disposer&) = delete;
+                Disposer& operator=(const Disposer&) = delete;
                 ~Disposer() { b->dispose(); }
             } disposeDpb{dpb};
             dpb->insertString(&st, isc_dpb_user_name, s.userName.c_str());
@@ -349,6 +352,8 @@ public:
                 own_ = true;
             }
         }
+        ScopedTransaction(const ScopedTransaction&) = delete;
+        ScopedTransaction& operator=(const ScopedTransaction&) = delete;
         bool own() const { return own_; }
         ~ScopedTransaction() { finish(false); }
         ITransaction* get() const { return tra_; }

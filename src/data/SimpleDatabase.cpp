@@ -16,6 +16,14 @@ std::string sessionVariableError(std::string_view reason) {
     return std::string("Грешка при запис на сесина променлива"_w) + "\r\n" + std::string(reason);
 }
 
+EDatabaseError lostTransaction() {
+    TDbErrorCodes codes;
+    codes.kind = TDbErrorKind::ConnectionLost;
+    return EDatabaseError("The connection to the database was lost during the transaction; the transaction was "
+                          "rolled back.",
+                          std::move(codes));
+}
+
 }  // namespace
 
 void SetDebugMode(bool on) { gDebugMode = on; }
@@ -124,9 +132,21 @@ TConnectionSettings TSimpleDatabase::settings() const {
 }
 
 void TSimpleDatabase::openDriver() {
+    closeDriver();
     connection_->open(settings());
     depth_ = 0;
+    transactionLost_ = false;
     for (const auto& [name, value] : sessionVariables_) applySessionVariable(name, value);
+}
+
+void TSimpleDatabase::closeDriver() {
+    namedStatements_.clear();
+    if (connection_) connection_->close();
+}
+
+void TSimpleDatabase::dropLostConnection() {
+    transactionLost_ = depth_ > 0;
+    closeDriver();
 }
 
 bool TSimpleDatabase::connect(bool testOnly) {
@@ -140,10 +160,7 @@ bool TSimpleDatabase::connect(bool testOnly) {
         return true;
     } catch (const std::exception& e) {
         lastError_ = e.what();
-        try {
-            connection_->close();
-        } catch (...) {
-        }
+        closeDriver();
         return false;
     }
 }
@@ -151,19 +168,55 @@ bool TSimpleDatabase::connect(bool testOnly) {
 bool TSimpleDatabase::connected() const { return connection_->isOpen(); }
 
 void TSimpleDatabase::close() {
-    if (connection_) connection_->close();
+    closeDriver();
     depth_ = 0;
+    transactionLost_ = false;
 }
 
 IDbConnection& TSimpleDatabase::connection() {
+    if (transactionLost_) throw lostTransaction();
     if (!connection_->isOpen()) openDriver();
     return *connection_;
+}
+
+const TNamedStatement& TSimpleDatabase::namedStatement(const std::string& text) {
+    connection();
+    auto found = namedStatements_.find(text);
+    if (found == namedStatements_.end()) {
+        found = namedStatements_.emplace(text, TNamedStatement{ParseNamedParameters(text, dialect_ == dtPostgre)}).first;
+        found->second.text = &found->first;
+    }
+    return found->second;
+}
+
+uint64_t TSimpleDatabase::runPrepared(const TNamedStatement& statement,
+                                      const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+    if (!statement.prepared) statement.prepared = &connection().prepare(statement.parsed.sql);
+    statement.prepared->run(params, result);
+    return statement.prepared->affectedRows();
+}
+
+uint64_t TSimpleDatabase::runStatement(const TNamedStatement& statement,
+                                       const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+    std::string text;
+    try {
+        return runPrepared(statement, params, result);
+    } catch (const EDatabaseError& e) {
+        if (!e.isConnectionLost()) throw;
+        // Outside a transaction the statement ran in one of its own, which
+        // the loss rolled back, unless the loss came with its commit.
+        const bool runAgain = depth_ == 0 && !e.duringCommit();
+        text = *statement.text;  // the statement goes with the connection
+        dropLostConnection();
+        if (!runAgain) throw;
+    }
+    return runPrepared(namedStatement(text), params, result);
 }
 
 bool TSimpleDatabase::inTransaction() const { return connection_->isOpen() && connection_->inTransaction(); }
 
 void TSimpleDatabase::startTransaction(const TTransactionOptions& options) {
-    IDbConnection& c = connection();
+    connection();
     if (depth_ > 0) {
         ++depth_;
         return;
@@ -171,9 +224,11 @@ void TSimpleDatabase::startTransaction(const TTransactionOptions& options) {
     for (int attempt = 1;; ++attempt) {
         ++counter_;
         try {
-            c.startTransaction(options);
+            connection().startTransaction(options);
             break;
-        } catch (const EDatabaseError&) {
+        } catch (const EDatabaseError& e) {
+            // A lost connection is opened again for the next attempt.
+            if (e.isConnectionLost()) dropLostConnection();
             if (attempt >= kTransactionStartAttempts) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
         }
@@ -182,20 +237,49 @@ void TSimpleDatabase::startTransaction(const TTransactionOptions& options) {
 }
 
 void TSimpleDatabase::commit() {
+    if (transactionLost_) {
+        if (depth_ > 1) {
+            --depth_;
+            return;
+        }
+        depth_ = 0;
+        transactionLost_ = false;
+        throw lostTransaction();
+    }
     if (!connection_->isOpen() || !connection_->inTransaction()) return;
     if (depth_ <= 1) {
         depth_ = 0;
-        connection_->commit();
+        try {
+            connection_->commit();
+        } catch (const EDatabaseError& e) {
+            if (e.isConnectionLost()) dropLostConnection();
+            throw;
+        }
     } else {
         --depth_;
     }
 }
 
 void TSimpleDatabase::rollback() {
+    if (transactionLost_) {
+        if (depth_ > 1) {
+            --depth_;
+            return;
+        }
+        depth_ = 0;
+        transactionLost_ = false;
+        return;
+    }
     if (!connection_->isOpen() || !connection_->inTransaction()) return;
     if (depth_ <= 1) {
         depth_ = 0;
-        connection_->rollback();
+        try {
+            connection_->rollback();
+        } catch (const EDatabaseError& e) {
+            // The server rolls back what a lost connection left open.
+            if (!e.isConnectionLost()) throw;
+            dropLostConnection();
+        }
     } else {
         --depth_;
     }

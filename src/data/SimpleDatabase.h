@@ -3,6 +3,7 @@
 // of three dialects, with transactions nested by counting.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,15 @@
 namespace plexa::data {
 
 PLEXA_DECLARE_EXCEPTION(ESimpleDatabase, Exception);
+
+// A statement text with named parameters as the connection runs it: the
+// text for the server, the names in order of appearance, and the prepared
+// statement once it was prepared.
+struct TNamedStatement {
+    TParsedStatement parsed;
+    const std::string* text = nullptr;  // the text as the caller wrote it
+    mutable IDbStatement* prepared = nullptr;
+};
 
 // Maps "Firebird", "Postgre", "Oracle" (letter case ignored) to 1, 2, 3; else 0.
 uint8_t DialectFromName(const std::string& name);
@@ -55,14 +65,34 @@ public:
     bool connected() const;
     void close();
     const std::string& lastError() const { return lastError_; }
+    // The open driver connection; a closed or lost one is opened again,
+    // except inside a transaction that the loss ended, which fails first.
     IDbConnection& connection();
 
+    // The statement for a text with named parameters, parsed once per
+    // connection; the reference holds until the connection closes.
+    const TNamedStatement& namedStatement(const std::string& text);
+    // Runs the statement (prepared on first use) with the values bound in
+    // the order of its parameter names. When the connection turns out lost
+    // outside a transaction, it is opened again with the same settings and
+    // session variables and the statement runs once more; inside a
+    // transaction the statement fails, and so does everything up to the end
+    // of that transaction, which is rolled back. Returns the rows the
+    // statement inserted, changed or deleted.
+    uint64_t runStatement(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,
+                          TDataSet* result);
+
     int transactionDepth() const { return depth_; }
+    // True from a loss of the connection inside a transaction until that
+    // transaction's outermost commit or roll back.
+    bool transactionLost() const { return transactionLost_; }
     int transactionCounter() const { return counter_; }
     bool inTransaction() const;
     // Starts a transaction with the given options, or joins the open one:
     // a nested start only counts, whatever options it asks for.
     void startTransaction(const TTransactionOptions& options = {});
+    // The outermost commit of a transaction the connection lost raises the
+    // loss; its roll back does not (the server has rolled it back).
     void commit();
     void rollback();
 
@@ -75,6 +105,12 @@ public:
 
 private:
     void openDriver();
+    void closeDriver();
+    // Closes the connection the server or the network dropped; inside a
+    // transaction, that transaction is lost.
+    void dropLostConnection();
+    uint64_t runPrepared(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,
+                         TDataSet* result);
     void applySessionVariable(const std::string& name, const std::string& value);
     TConnectionSettings settings() const;
 
@@ -88,6 +124,8 @@ private:
     int sqlDialect_ = 1;
     int depth_ = 0;
     int counter_ = 0;
+    bool transactionLost_ = false;
+    std::unordered_map<std::string, TNamedStatement> namedStatements_;
     std::vector<std::pair<std::string, std::string>> params_;
     std::unique_ptr<IDbConnection> connection_;
 };

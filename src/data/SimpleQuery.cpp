@@ -8,18 +8,13 @@
 namespace plexa::data {
 namespace {
 
-bool isBlankText(const std::string& text) {
-    for (char c : text)
-        if (!(c == 8 || c == 10 || c == 13 || c == 32 || c == 9)) return false;
-    return true;
-}
-
-std::string trimmedStatement(const std::string& text) {
+// The statement without the blanks around it; empty for a text of blanks.
+std::string_view trimmedStatement(const std::string& text) {
     std::size_t first = 0, last = text.size();
     auto blank = [](char c) { return c == 8 || c == 9 || c == 10 || c == 13 || c == 32; };
     while (first < last && blank(text[first])) ++first;
     while (last > first && blank(text[last - 1])) --last;
-    return text.substr(first, last - first);
+    return std::string_view(text).substr(first, last - first);
 }
 
 // In debug mode every statement and its parameters are shown before it runs.
@@ -105,22 +100,17 @@ TDataSet* TSimpleQuery::run(const std::string& statement, bool open, const TSimp
 
 TDataSet* TSimpleQuery::execute(const std::string& statement, bool open, const TSimpleParams* values,
                                 const TSimpleParams* where) {
-    if (isBlankText(statement))
-        throw ESimpleQueryParse(std::string("Няма подадена заявка за изпълнение!!!"_w));
-    IDbConnection& connection = database_->connection();
+    const std::string_view trimmed = trimmedStatement(statement);
+    if (trimmed.empty()) throw ESimpleQueryParse(std::string("Няма подадена заявка за изпълнение!!!"_w));
+    if (trimmed != sql_) sql_.assign(trimmed);
+    // Opens the connection when it is closed; the text is parsed once per connection.
+    const TNamedStatement& named = database_->namedStatement(sql_);
     close();
-    sql_ = trimmedStatement(statement);
-    if (sql_ != parsedFrom_) {
-        parsed_ = ParseNamedParameters(sql_, database_->dialect() == dtPostgre);
-        parsedFrom_ = sql_;
-    }
-    const std::vector<const TSimpleParam*> bound = fillStatementParams(parsed_.names, values, where);
-    if (DebugMode()) traceStatement(sql_, parsed_.names, bound);
-    requireValues(parsed_.names, bound);
-    IDbStatement& prepared = connection.prepare(parsed_.sql);
+    const std::vector<const TSimpleParam*> bound = fillStatementParams(named.parsed.names, values, where);
+    if (DebugMode()) traceStatement(sql_, named.parsed.names, bound);
+    requireValues(named.parsed.names, bound);
     rowsAffected_ = 0;
-    prepared.run(bound, open ? &result_ : nullptr);
-    rowsAffected_ = prepared.affectedRows();
+    rowsAffected_ = database_->runStatement(named, bound, open ? &result_ : nullptr);
     return open ? &result_ : nullptr;
 }
 

@@ -69,8 +69,6 @@ private:
     TDataSet result_;
     std::string sql_;
     uint64_t rowsAffected_ = 0;
-    std::string parsedFrom_;
-    TParsedStatement parsed_;
 };
 
 }  // namespace plexa::data

@@ -114,6 +114,26 @@ TEST_F(FirebirdDriverTest, RerunningAStatementDoesNotPrepareAgain) {
     EXPECT_EQ(db_->connection().preparedCount(), prepared);
 }
 
+// Query objects come and go (the pooled ones live for one use); the parse of
+// a text and its prepared statement stay with the connection until it closes.
+TEST_F(FirebirdDriverTest, ATextIsParsedOncePerConnection) {
+    const std::string text = "select * from T where ID = :ID";
+    const TNamedStatement* first = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        TSimpleQuery q(db_.get());
+        selectRow(q, i);
+        const TNamedStatement& named = db_->namedStatement(text);
+        if (!first) first = &named;
+        EXPECT_EQ(&named, first);
+        EXPECT_NE(named.prepared, nullptr);
+        EXPECT_EQ(named.parsed.names, std::vector<std::string>{"ID"});
+    }
+    db_->close();
+    TSimpleQuery q(db_.get());
+    selectRow(q, 1);
+    EXPECT_EQ(db_->connection().preparedCount(), 1u) << "a new connection prepares again";
+}
+
 // Selects outside a transaction read in a read-only one; a selectable
 // procedure that writes is found out on its first call and its write still
 // lands, exactly once.

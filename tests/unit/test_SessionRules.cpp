@@ -31,6 +31,9 @@ TEST(ConnectionText, HostPortAndPath) {
         {"srv:C:\\base\\x.fdb", "srv", 3050, "C:\\base\\x.fdb"},
         {"srv/3051:/var/x.fdb", "srv", 3051, "/var/x.fdb"},
         {"srv/abc:/var/x.fdb", "srv", 3050, "/var/x.fdb"},
+        {"srv/:/var/x.fdb", "srv", 3050, "/var/x.fdb"},
+        {"srv/1:/var/x.fdb", "srv", 1, "/var/x.fdb"},
+        {"srv/65535:/var/x.fdb", "srv", 65535, "/var/x.fdb"},
         {":/var/lib/plexa/desk.fdb", "", 3050, "/var/lib/plexa/desk.fdb"},
         {" \r\nsrv:/x.fdb\r\n", " \r\nsrv", 3050, "/x.fdb\r\n"},  // split untrimmed
         {"server:C:\\data\\db.fdb", "server", 3050, "C:\\data\\db.fdb"},
@@ -41,6 +44,24 @@ TEST(ConnectionText, HostPortAndPath) {
         EXPECT_EQ(target.host, c.host) << c.text;
         EXPECT_EQ(target.port, c.port) << c.text;
         EXPECT_EQ(target.path, c.path) << c.text;
+    }
+}
+
+TEST(ConnectionText, APortOutOfRangeIsRefused) {
+    for (const char* text : {"srv/99999:/x.fdb", "srv/0:/x.fdb", "srv/-1:/x.fdb", "srv/65536:/x.fdb",
+                             "srv/99999999999999999999:/x.fdb"}) {
+        TConnectionTarget target{"old", "/old.fdb", 4000};
+        try {
+            PlexaInitUnit::ParseConnectionText(text, target);
+            ADD_FAILURE() << "nothing raised for " << text;
+        } catch (const Exception& e) {
+            const std::string port = std::string(text).substr(4, std::string(text).find(':') - 4);
+            EXPECT_EQ(e.message(), "The port \"" + port + "\" of the connection text is out of range: a port is a "
+                                   "number from 1 to 65535.");
+        }
+        EXPECT_EQ(target.host, "old") << text;
+        EXPECT_EQ(target.path, "/old.fdb") << text;
+        EXPECT_EQ(target.port, 4000) << text;
     }
 }
 

@@ -318,4 +318,35 @@ TEST(SimpleQueryGuardTest, ParseParametersInOrderOfAppearance) {
     EXPECT_EQ((*list)[1].name(), "C");
 }
 
+// Markers outside literals, identifiers and comments become "?" (or "$n"
+// for the numbered dialect); everything else is kept byte for byte.
+TEST(SimpleQueryGuardTest, MarkersAreFoundOutsideLiteralsAndComments) {
+    struct Case {
+        std::string text;
+        bool numbered;
+        std::string sql;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"select :A, :B from T where C = :A", false, "select ?, ? from T where C = ?", {"A", "B", "A"}},
+        {"select :A, :B from T", true, "select $1, $2 from T", {"A", "B"}},
+        {"where X = 'it''s :NOT' and Y = :Y", false, "where X = 'it''s :NOT' and Y = ?", {"Y"}},
+        {"select \"col:NOT\" from T where Z=:Z", false, "select \"col:NOT\" from T where Z=?", {"Z"}},
+        {"select 1 -- :NOT\nfrom T where A = :A", false, "select 1 -- :NOT\nfrom T where A = ?", {"A"}},
+        {"select /* :NOT */ :A - :B / :C", false, "select /* :NOT */ ? - ? / ?", {"A", "B", "C"}},
+        {"select x::integer, :P from T", true, "select x::integer, $1 from T", {"P"}},
+        {"a = : b and c = :", false, "a = : b and c = :", {}},
+        {"x = :A$1_b, y = :\xC8\xEC\xE5", false, "x = ?, y = ?", {"A$1_b", "\xC8\xEC\xE5"}},
+        {"x = 'open :NOT", false, "x = 'open :NOT", {}},
+        {"x = :A /* open :NOT", false, "x = ? /* open :NOT", {"A"}},
+        {"x = :A -- :NOT", false, "x = ? -- :NOT", {"A"}},
+        {"", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TParsedStatement parsed = ParseNamedParameters(c.text, c.numbered);
+        EXPECT_EQ(parsed.sql, c.sql);
+        EXPECT_EQ(parsed.names, c.names);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,198 @@
+// A connection the server drops is recovered: outside a transaction the
+// next statement opens it again with the same settings and goes on; inside
+// a transaction the work fails cleanly and the next work reconnects. The
+// server ends the library's attachment as its administrator would, through
+// the monitoring table, between two statements and during one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+#include "data/SimpleQuery.h"
+#include "data/TransactionScope.h"
+
+using namespace plexa;
+using namespace plexa::data;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The server administrator's password: PLEXA_FB_ADMIN_PASSWORD, else the
+// one the server's package keeps.
+std::string adminPassword() {
+    if (const std::string given = env("PLEXA_FB_ADMIN_PASSWORD"); !given.empty()) return given;
+    std::ifstream in("/etc/firebird/3.0/SYSDBA.password");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("ISC_PASSWORD=", 0) != 0) continue;
+        std::string value = line.substr(13);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+class LostConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (env("PLEXA_FB_SERVER").empty()) GTEST_SKIP() << "PLEXA_FB_SERVER is not set";
+        const std::string password = adminPassword();
+        if (password.empty()) GTEST_SKIP() << "no administrator password for the Firebird server";
+        admin_ = open("SYSDBA", password);
+        ASSERT_TRUE(admin_->connect()) << admin_->lastError();
+        table_ = "PLEXA_LOST_" + std::to_string(::getpid());
+        run(*admin_, "recreate table " + table_ + " (ID integer not null primary key)");
+        run(*admin_, "grant all on " + table_ + " to PUBLIC");
+        db_ = open(env("PLEXA_FB_USER"), env("PLEXA_FB_PASSWORD"));
+        ASSERT_TRUE(db_->connect()) << db_->lastError();
+        db_->setSessionVariable("DESK", "7");
+    }
+    void TearDown() override {
+        db_.reset();
+        if (!admin_ || table_.empty()) return;
+        admin_->close();  // its prepared statements hold the table
+        run(*admin_, "drop table " + table_);
+    }
+
+    std::unique_ptr<TSimpleDatabase> open(const std::string& user, const std::string& password) {
+        auto db = std::make_unique<TSimpleDatabase>(dtFirebird);
+        db->setUserName(user);
+        db->setPassword(password);
+        db->setDatabase(env("PLEXA_FB_DATABASE"));
+        db->setHost(env("PLEXA_FB_SERVER"));
+        db->setPort(std::atoi(env("PLEXA_FB_PORT").c_str()));
+        return db;
+    }
+    static void run(TSimpleDatabase& db, const std::string& sql) {
+        TSimpleQuery q(&db);
+        q.run(sql, false);
+    }
+    void insert(int id) {
+        TSimpleQuery q(db_.get());
+        q.paramByName("ID").setAsInteger(id);
+        q.run("insert into " + table_ + " (ID) values (:ID)", false);
+    }
+    std::set<int> rows() {
+        TSimpleQuery q(admin_.get());
+        std::set<int> ids;
+        TDataSet& r = *q.run("select ID from " + table_, true);
+        for (r.first(); !r.eof(); r.next()) ids.insert(r.field(0).asInteger());
+        return ids;
+    }
+    // The library connection's attachment, and the session variable it sees.
+    std::pair<int64_t, std::string> attachment() {
+        TSimpleQuery q(db_.get());
+        TDataSet& r = *q.run(
+            "select current_connection as ID, rdb$get_context('USER_SESSION', 'DESK') as DESK from rdb$database",
+            true);
+        return {r.fieldByName("ID").asLargeInt(), r.fieldByName("DESK").asString()};
+    }
+    void endAttachment(int64_t id) {
+        TSimpleQuery q(admin_.get());
+        q.paramByName("ID").setAsLargeInt(id);
+        q.run("delete from mon$attachments where mon$attachment_id = :ID", false);
+    }
+
+    std::unique_ptr<TSimpleDatabase> admin_, db_;
+    std::string table_;
+};
+
+TEST_F(LostConnectionTest, BetweenTwoStatementsTheNextOneReconnectsAndGoesOn) {
+    const auto [first, desk] = attachment();
+    EXPECT_EQ(desk, "7");
+
+    endAttachment(first);
+    const auto [second, deskAgain] = attachment();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(deskAgain, "7") << "the session variables are set again";
+
+    endAttachment(second);
+    insert(1);  // a write outside a transaction, exactly once
+    EXPECT_EQ(rows(), std::set<int>({1}));
+
+    // A transaction started on a dropped connection starts on a new one.
+    endAttachment(attachment().first);
+    RunInTransaction(*db_, [&] { insert(2); });
+    EXPECT_EQ(rows(), std::set<int>({1, 2}));
+    EXPECT_EQ(db_->transactionDepth(), 0);
+}
+
+TEST_F(LostConnectionTest, InsideATransactionTheWorkFailsCleanlyAndTheNextReconnects) {
+    const int64_t first = attachment().first;
+    try {
+        RunInTransaction(*db_, [&] {
+            insert(1);
+            endAttachment(first);
+            insert(2);
+        });
+        ADD_FAILURE() << "the lost transaction was reported as a success";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message();
+    }
+    EXPECT_EQ(db_->transactionDepth(), 0);
+    EXPECT_FALSE(db_->transactionLost());
+    EXPECT_TRUE(rows().empty());
+
+    // Nested work: everything up to the outermost end fails, and that end
+    // reports the loss instead of a commit.
+    const int64_t second = attachment().first;
+    EXPECT_NE(second, first);
+    db_->startTransaction();
+    insert(3);
+    endAttachment(second);
+    db_->startTransaction();
+    try {
+        insert(4);
+        ADD_FAILURE() << "a statement ran outside the lost transaction";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message();
+    }
+    EXPECT_TRUE(db_->transactionLost());
+    try {
+        insert(5);
+        ADD_FAILURE() << "a statement ran outside the lost transaction";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message();
+    }
+    db_->commit();  // the inner level only counts
+    try {
+        db_->commit();
+        ADD_FAILURE() << "the lost transaction was reported as committed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message();
+    }
+    EXPECT_EQ(db_->transactionDepth(), 0);
+    EXPECT_TRUE(rows().empty());
+
+    RunInTransaction(*db_, [&] { insert(6); });
+    EXPECT_EQ(rows(), std::set<int>({6}));
+    EXPECT_EQ(attachment().second, "7");
+}
+
+TEST_F(LostConnectionTest, DuringAStatementOutsideATransactionItRunsOnceMore) {
+    const int64_t first = attachment().first;
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        endAttachment(first);
+    });
+    TSimpleQuery q(db_.get());
+    TDataSet* r = nullptr;
+    // About a second of work on the server, then one row.
+    EXPECT_NO_THROW(r = q.run("execute block returns (ID integer, N integer) as begin ID = current_connection; "
+                              "N = 0; while (N < 6000000) do N = N + 1; suspend; end",
+                              true));
+    ender.join();
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(r->fieldByName("ID").asLargeInt(), first) << "the statement ended before the attachment did";
+    EXPECT_GT(r->fieldByName("N").asLargeInt(), 0);
+}
+
+}  // namespace
