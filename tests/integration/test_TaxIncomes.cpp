@@ -4,6 +4,7 @@
 // on the takings tables.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -214,7 +215,7 @@ TEST_F(TaxIncomesTest, GlobalInitProcedureNamesItsFailingStepAndFailsOnTheClock)
     dates::setClockShift(0);
     IncomeConnection::Initialise();
     EXPECT_TRUE(IncomeConnection::Enabled());
-    EXPECT_EQ(Session().tempFolder, test::TestFolder() + "/_VisIncomes/");
+    EXPECT_EQ(Session().tempFolder, test::TestFolder() + "/_VisIncomes-" + std::to_string(getuid()) + "/");
 
     data::SetDataManager(nullptr);
     try {
