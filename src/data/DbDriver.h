@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/DataSet.h"
+#include "platform/DatabaseError.h"
 #include "data/SimpleParam.h"
 
 namespace plexa::data {
@@ -25,10 +26,34 @@ struct TConnectionSettings {
     int sqlDialect = 1;
 };
 
+// How a transaction waits for a row or lock that another transaction holds.
+enum class TLockWait : uint8_t {
+    Wait,     // until the other transaction ends
+    NoWait,   // not at all: the conflict is reported at once
+    Timeout,  // at most the given number of seconds
+};
+
+// The options of a transaction; the defaults are a read-write transaction
+// that waits for locks as long as it takes. Every transaction reads
+// committed data.
+struct TTransactionOptions {
+    bool readOnly = false;
+    TLockWait lockWait = TLockWait::Wait;
+    int lockTimeoutSeconds = 0;  // with TLockWait::Timeout, at least 1
+
+    static TTransactionOptions ReadOnly() { return {true, TLockWait::Wait, 0}; }
+    static TTransactionOptions NoWait() { return {false, TLockWait::NoWait, 0}; }
+    static TTransactionOptions LockTimeout(int seconds) { return {false, TLockWait::Timeout, seconds}; }
+    bool operator==(const TTransactionOptions&) const = default;
+};
+
 // A prepared statement. Parameters are bound in statement order; a null
 // pointer marks a parameter that nothing supplied a value for.
 class IDbStatement {
 public:
+    IDbStatement() = default;
+    IDbStatement(const IDbStatement&) = delete;
+    IDbStatement& operator=(const IDbStatement&) = delete;
     virtual ~IDbStatement() = default;
     virtual std::size_t paramCount() const = 0;
     // Runs the statement; when result is given, the rows it returns are read
@@ -36,13 +61,20 @@ public:
     virtual void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) = 0;
 };
 
+// Errors of the server leave every operation as EDatabaseError with the
+// server's codes and their meaning.
 class IDbConnection {
 public:
+    IDbConnection() = default;
+    IDbConnection(const IDbConnection&) = delete;
+    IDbConnection& operator=(const IDbConnection&) = delete;
     virtual ~IDbConnection() = default;
     virtual void open(const TConnectionSettings& settings) = 0;
+    // Ends the connection; an open transaction is rolled back. Never raises,
+    // also when the server has already dropped the connection.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    virtual void startTransaction() = 0;
+    virtual void startTransaction(const TTransactionOptions& options = {}) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;

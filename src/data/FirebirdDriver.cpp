@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "data/DbDriver.h"
+#include "data/DbErrorCodes.h"
 
 namespace plexa::data {
 namespace {
@@ -23,27 +24,85 @@ IMaster* master() {
     return m;
 }
 
-[[noreturn]] void raise(const FbException& e) {
+constexpr ISC_STATUS kUserException = isc_except;
+constexpr ISC_STATUS kExceptionArgument = isc_random;
+
+// The codes of a status vector: every error code in order, the SQLSTATE the
+// client derives from them, and the name of a database exception (its
+// first text argument).
+TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
+    TDbErrorCodes codes;
+    bool inUserException = false;
+    for (const intptr_t* item = vector; item && *item != isc_arg_end; item += 2) {
+        if (item[0] == isc_arg_gds) {
+            codes.errorCodes.push_back(item[1]);
+            if (inUserException && item[1] == kExceptionArgument && item[2] == isc_arg_string &&
+                codes.exceptionName.empty())
+                codes.exceptionName = reinterpret_cast<const char*>(item[3]);
+            if (item[1] == kUserException) inUserException = true;
+        } else if (item[0] == isc_arg_cstring) {
+            ++item;  // a length and a text
+        }
+    }
+    if (vector && *vector != isc_arg_end) {
+        char state[6] = {};
+        fb_sqlstate(state, vector);
+        codes.sqlState = state;
+    }
+    codes.kind = KindOfFirebirdError(codes.errorCodes, codes.sqlState);
+    codes.duringCommit = duringCommit;
+    return codes;
+}
+
+[[noreturn]] void raise(const FbException& e, bool duringCommit = false) {
     char text[2048];
     master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-    throw EDatabaseError(text);
+    throw EDatabaseError(text, codesOf(e.getStatus()->getErrors(), duringCommit));
 }
 
 // A status wrapper per call keeps the error vector of one failure.
 struct Status {
     IStatus* raw = master()->getStatus();
     ThrowStatusWrapper wrapper{raw};
+    Status() = default;
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
     ~Status() { raw->dispose(); }
     ThrowStatusWrapper* operator&() { return &wrapper; }
 };
 
+// Owns one interface object of the client library and releases it.
 template <typename T>
 struct Released {
     T* ptr = nullptr;
+    explicit Released(T* p) : ptr(p) {}
+    Released(const Released&) = delete;
+    Released& operator=(const Released&) = delete;
     ~Released() {
         if (ptr) ptr->release();
     }
 };
+
+// The parameter block of a transaction with the given options.
+std::vector<unsigned char> transactionParameters(const TTransactionOptions& options) {
+    const unsigned char access = options.readOnly ? isc_tpb_read : isc_tpb_write;
+    std::vector<unsigned char> tpb{isc_tpb_version3, access,
+                                   isc_tpb_read_committed, isc_tpb_rec_version};
+    switch (options.lockWait) {
+        case TLockWait::Wait: tpb.push_back(isc_tpb_wait); break;
+        case TLockWait::NoWait: tpb.push_back(isc_tpb_nowait); break;
+        case TLockWait::Timeout: {
+            if (options.lockTimeoutSeconds < 1)
+                throw EDatabaseError("A lock timeout is at least one second, not " +
+                                     std::to_string(options.lockTimeoutSeconds) + ".");
+            const auto seconds = static_cast<uint32_t>(options.lockTimeoutSeconds);
+            tpb.insert(tpb.end(), {isc_tpb_wait, isc_tpb_lock_timeout, 4});
+            for (int shift = 0; shift < 32; shift += 8) tpb.push_back(static_cast<unsigned char>(seconds >> shift));
+            break;
+        }
+    }
+    return tpb;
+}
 
 int64_t powerOfTen(int exponent) {
     int64_t r = 1;
@@ -100,6 +159,10 @@ class FirebirdConnection;
 
 // The layout of one message (input or output) as the server describes it.
 struct MessageLayout {
+    MessageLayout() = default;
+    MessageLayout(const MessageLayout&) = delete;
+    MessageLayout& operator=(const MessageLayout&) = delete;
+
     struct Column {
         unsigned type = 0;
         int scale = 0;
@@ -163,7 +226,6 @@ public:
 
 private:
     void runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly);
-    static bool isReadOnlyRefusal(const FbException& e);
     void bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra);
     void bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra);
     void readRow(TDataSet& result, ITransaction* tra);
@@ -192,6 +254,9 @@ public:
             IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
             struct Disposer {
                 IXpbBuilder* b;
+                explicit Disposer(IXpbBuilder* builder) : b(builder) {}
+                Disposer(const Disposer&) = delete;
+                Disposer& operator=(const Disposer&) = delete;
                 ~Disposer() { b->dispose(); }
             } disposeDpb{dpb};
             dpb->insertString(&st, isc_dpb_user_name, s.userName.c_str());
@@ -233,9 +298,9 @@ public:
 
     bool isOpen() const override { return attachment_ != nullptr; }
 
-    void startTransaction() override {
+    void startTransaction(const TTransactionOptions& options) override {
         if (transaction_) return;
-        transaction_ = beginTransaction();
+        transaction_ = beginTransaction(options);
     }
 
     void commit() override { endTransaction(true); }
@@ -278,10 +343,13 @@ public:
             if (c.transaction_) {
                 tra_ = c.transaction_;
             } else {
-                tra_ = c.beginTransaction(readOnly);
+                tra_ = readOnly ? c.beginTransaction(kReadOnly, sizeof kReadOnly)
+                                : c.beginTransaction(kReadWrite, sizeof kReadWrite);
                 own_ = true;
             }
         }
+        ScopedTransaction(const ScopedTransaction&) = delete;
+        ScopedTransaction& operator=(const ScopedTransaction&) = delete;
         bool own() const { return own_; }
         ~ScopedTransaction() { finish(false); }
         ITransaction* get() const { return tra_; }
@@ -295,7 +363,7 @@ public:
             } catch (const FbException& e) {
                 tra_->release();
                 tra_ = nullptr;
-                if (commit) raise(e);
+                if (commit) raise(e, true);
             }
             tra_ = nullptr;
         }
@@ -311,16 +379,22 @@ private:
         if (!attachment_) throw EDatabaseError("The database connection is not open.");
     }
 
-    ITransaction* beginTransaction(bool readOnly = false) {
+    // The parameter blocks of the two transactions statements start on
+    // their own, made once.
+    static constexpr unsigned char kReadWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                   isc_tpb_rec_version, isc_tpb_wait};
+    static constexpr unsigned char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                  isc_tpb_rec_version, isc_tpb_wait};
+
+    ITransaction* beginTransaction(const TTransactionOptions& options) {
+        const std::vector<unsigned char> tpb = transactionParameters(options);
+        return beginTransaction(tpb.data(), tpb.size());
+    }
+    ITransaction* beginTransaction(const unsigned char* tpb, std::size_t length) {
         requireOpen();
-        static const unsigned char writing[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                                isc_tpb_rec_version, isc_tpb_wait};
-        static const unsigned char reading[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                                isc_tpb_rec_version, isc_tpb_wait};
         Status st;
         try {
-            return readOnly ? attachment_->startTransaction(&st, sizeof reading, reading)
-                            : attachment_->startTransaction(&st, sizeof writing, writing);
+            return attachment_->startTransaction(&st, static_cast<unsigned>(length), tpb);
         } catch (const FbException& e) {
             raise(e);
         }
@@ -343,7 +417,7 @@ private:
             } catch (const FbException&) {
                 tra->release();
             }
-            raise(e);
+            raise(e, commit);
         }
     }
 
@@ -393,7 +467,7 @@ void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDat
             runIn(params, result, true);
             return;
         } catch (const FbException& e) {
-            if (!isReadOnlyRefusal(e)) raise(e);
+            if (codesOf(e.getStatus()->getErrors(), false).kind != TDbErrorKind::ReadOnlyRefusal) raise(e);
             writes_ = true;
         }
     }
@@ -402,13 +476,6 @@ void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDat
     } catch (const FbException& e) {
         raise(e);
     }
-}
-
-bool FirebirdStatement::isReadOnlyRefusal(const FbException& e) {
-    const intptr_t* errors = e.getStatus()->getErrors();
-    for (const intptr_t* item = errors; item && *item != isc_arg_end; item += 2)
-        if (item[0] == isc_arg_gds && item[1] == isc_read_only_trans) return true;
-    return false;
 }
 
 // Executes the statement and reads its rows; an FbException leaves with

@@ -12,7 +12,7 @@ public:
     }
     void close() override {}
     bool isOpen() const override { return false; }
-    void startTransaction() override { notOpen(); }
+    void startTransaction(const TTransactionOptions&) override { notOpen(); }
     void commit() override {}
     void rollback() override {}
     bool inTransaction() const override { return false; }

@@ -7,31 +7,42 @@ namespace plexa::data {
 
 class TPooledObject;
 
-// A pool list that owns its objects; removing one destroys it.
+// A pool list that owns its objects. Each taking of an object by its name
+// counts as a use; releasing drops one, and the last release removes the
+// object from the pool, which destroys it.
 class TPoolOwner {
 public:
     virtual ~TPoolOwner() = default;
-    virtual void removeObject(TPooledObject* object) = 0;
+    virtual void releaseUse(TPooledObject* object) = 0;
 };
 
 class TPooledObject {
 public:
+    TPooledObject() = default;
+    TPooledObject(const TPooledObject&) = delete;
+    TPooledObject& operator=(const TPooledObject&) = delete;
     virtual ~TPooledObject() = default;
     const std::string& poolName() const { return poolName_; }
     TPoolOwner* owner() const { return owner_; }
     void setPoolName(std::string name) { poolName_ = std::move(name); }
     void setOwner(TPoolOwner* owner) { owner_ = owner; }
+    // How many takers hold the object now.
+    int uses() const { return uses_; }
+    void addUse() { ++uses_; }
+    // Drops one use; true when it was the last.
+    bool dropUse() { return --uses_ <= 0; }
 
 private:
     std::string poolName_;
     TPoolOwner* owner_ = nullptr;
+    int uses_ = 0;
 };
 
-// Removes the object from its pool, which destroys it; an object outside
-// any pool is destroyed directly. Releasing nothing does nothing.
+// Releases one use of a pooled object (the last destroys it); an object
+// outside any pool is destroyed directly. Releasing nothing does nothing.
 inline void Release(TPooledObject* object) {
     if (!object) return;
-    if (TPoolOwner* owner = object->owner()) owner->removeObject(object);
+    if (TPoolOwner* owner = object->owner()) owner->releaseUse(object);
     else delete object;
 }
 

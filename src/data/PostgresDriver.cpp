@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "data/DbDriver.h"
+#include "data/DbErrorCodes.h"
 
 namespace plexa::data {
 namespace {
@@ -38,6 +39,8 @@ enum : Oid {
 };
 
 constexpr int kVarHeaderSize = 4;  // typmod of character and numeric types counts this header
+// The SQLSTATE of a saved plan whose result no longer fits the tables.
+constexpr const char* kFeatureNotSupported = "0A000";
 
 std::string trimmedMessage(const char* text) {
     std::string message = text ? text : "";
@@ -373,17 +376,30 @@ public:
 
     bool isOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
-    void startTransaction() override {
+    void startTransaction(const TTransactionOptions& options) override {
         requireOpen();
         if (inTransaction_) return;
-        exec("BEGIN ISOLATION LEVEL READ COMMITTED");
+        if (options.lockWait == TLockWait::Timeout && options.lockTimeoutSeconds < 1)
+            throw EDatabaseError("A lock timeout is at least one second, not " +
+                                 std::to_string(options.lockTimeoutSeconds) + ".");
+        exec(options.readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED");
         inTransaction_ = true;
+        try {
+            // The server knows no transaction that never waits: the shortest
+            // lock timeout it takes stands for one.
+            if (options.lockWait == TLockWait::NoWait) exec("SET LOCAL lock_timeout = 1");
+            if (options.lockWait == TLockWait::Timeout)
+                exec("SET LOCAL lock_timeout = " + std::to_string(int64_t{options.lockTimeoutSeconds} * 1000));
+        } catch (...) {
+            rollback();
+            throw;
+        }
     }
 
     void commit() override {
         if (!inTransaction_ || !conn_) return;
         inTransaction_ = false;
-        Result r = exec("COMMIT");
+        Result r = exec("COMMIT", true);
         // A transaction the server had already aborted answers COMMIT with ROLLBACK.
         if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
             throw EDatabaseError("The transaction could not be committed and was rolled back.");
@@ -426,26 +442,15 @@ public:
             exec("RELEASE SAVEPOINT plexa_statement");
             return r;
         }
-        const std::string message = errorOf(r.get());
-        const std::string state = sqlState(r.get());
-        Result undo{PQexec(conn_, "ROLLBACK TO SAVEPOINT plexa_statement; RELEASE SAVEPOINT plexa_statement")};
-        throw EDatabaseErrorWithState(message, state);
+        EDatabaseError failure = errorOf(r.get(), false);
+        if (!failure.isConnectionLost())
+            Result undo{PQexec(conn_, "ROLLBACK TO SAVEPOINT plexa_statement; RELEASE SAVEPOINT plexa_statement")};
+        throw failure;
     }
 
-    // A failure that keeps the server's five-character error code.
-    class EDatabaseErrorWithState : public EDatabaseError {
-    public:
-        EDatabaseErrorWithState(const std::string& message, std::string state)
-            : EDatabaseError(message), state_(std::move(state)) {}
-        const std::string& state() const { return state_; }
-
-    private:
-        std::string state_;
-    };
-
-    Result checked(Result r) {
+    Result checked(Result r, bool duringCommit = false) {
         if (r && succeeded(r.get())) return r;
-        throw EDatabaseErrorWithState(errorOf(r.get()), sqlState(r.get()));
+        throw errorOf(r.get(), duringCommit);
     }
 
 private:
@@ -453,14 +458,20 @@ private:
         if (!conn_) throw EDatabaseError("The PostgreSQL connection is not open.");
     }
 
-    std::string errorOf(const PGresult* r) const {
+    // The failure a result reports, with its SQLSTATE; a connection the
+    // server or the network dropped is lost, whatever the result says.
+    EDatabaseError errorOf(const PGresult* r, bool duringCommit) const {
         const char* text = r ? PQresultErrorMessage(r) : nullptr;
-        return trimmedMessage(text && *text ? text : PQerrorMessage(conn_));
+        TDbErrorCodes codes;
+        codes.sqlState = sqlState(r);
+        codes.kind = PQstatus(conn_) == CONNECTION_BAD ? TDbErrorKind::ConnectionLost : KindOfPostgresError(codes.sqlState);
+        codes.duringCommit = duringCommit;
+        return EDatabaseError(trimmedMessage(text && *text ? text : PQerrorMessage(conn_)), std::move(codes));
     }
 
-    Result exec(const std::string& sql) {
+    Result exec(const std::string& sql, bool duringCommit = false) {
         requireOpen();
-        return checked(Result{PQexec(conn_, sql.c_str())});
+        return checked(Result{PQexec(conn_, sql.c_str())}, duringCommit);
     }
 
     std::string quotedIdentifier(const std::string& name) {
@@ -515,10 +526,11 @@ void PostgresStatement::run(const std::vector<const TSimpleParam*>& params, TDat
     Result r;
     try {
         r = execute(params);
-    } catch (const PostgresConnection::EDatabaseErrorWithState& e) {
+    } catch (const EDatabaseError& e) {
         // The server refuses a saved plan once a table it reads has changed
-        // its columns; preparing the text again gives a plan that fits.
-        if (e.state() != "0A000" || std::string_view(e.what()).find("cached plan") == std::string_view::npos) throw;
+        // its columns; preparing the text again gives a plan that fits. The
+        // failed run changed nothing, so running it once more is safe.
+        if (e.sqlState() != kFeatureNotSupported) throw;
         Result{PQexec(owner_.handle(), ("DEALLOCATE " + name_).c_str())};
         prepareOnServer();
         r = execute(params);

@@ -162,7 +162,7 @@ IDbConnection& TSimpleDatabase::connection() {
 
 bool TSimpleDatabase::inTransaction() const { return connection_->isOpen() && connection_->inTransaction(); }
 
-void TSimpleDatabase::startTransaction() {
+void TSimpleDatabase::startTransaction(const TTransactionOptions& options) {
     IDbConnection& c = connection();
     if (depth_ > 0) {
         ++depth_;
@@ -171,7 +171,7 @@ void TSimpleDatabase::startTransaction() {
     for (int attempt = 1;; ++attempt) {
         ++counter_;
         try {
-            c.startTransaction();
+            c.startTransaction(options);
             break;
         } catch (const EDatabaseError&) {
             if (attempt >= kTransactionStartAttempts) throw;

@@ -60,7 +60,9 @@ public:
     int transactionDepth() const { return depth_; }
     int transactionCounter() const { return counter_; }
     bool inTransaction() const;
-    void startTransaction();
+    // Starts a transaction with the given options, or joins the open one:
+    // a nested start only counts, whatever options it asks for.
+    void startTransaction(const TTransactionOptions& options = {});
     void commit();
     void rollback();
 

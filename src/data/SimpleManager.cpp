@@ -11,12 +11,14 @@ template <typename T>
 T& TSimplePool<T>::add(std::unique_ptr<T> item, const std::string& name) {
     item->setPoolName(cp1251::upper(name));
     item->setOwner(this);
+    item->addUse();
     items_.push_back(std::move(item));
     return *items_.back();
 }
 
 template <typename T>
-void TSimplePool<T>::removeObject(TPooledObject* object) {
+void TSimplePool<T>::releaseUse(TPooledObject* object) {
+    if (!object->dropUse()) return;
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (static_cast<TPooledObject*>(it->get()) == object) {
             items_.erase(it);
@@ -38,7 +40,10 @@ TSimpleManager::~TSimpleManager() {
 
 template <typename T, typename Make>
 T& TSimpleManager::getFrom(TSimplePool<T>& pool, const std::string& name, Make make, bool counts) {
-    if (T* found = pool.find(name)) return *found;
+    if (T* found = pool.find(name)) {
+        found->addUse();
+        return *found;
+    }
     T& made = pool.add(make(), name);
     if (counts) ++created_;
     return made;
@@ -129,25 +134,25 @@ void TSimpleManager::afterRelease() {
 
 void TSimpleManager::releaseQuery(const std::string& name) {
     std::lock_guard guard(lock_);
-    if (TSimpleQuery* q = findQuery(name)) queries_.removeObject(q);
+    if (TSimpleQuery* q = findQuery(name)) queries_.releaseUse(q);
     afterRelease();
 }
 
 void TSimpleManager::releaseTable(const std::string& name) {
     std::lock_guard guard(lock_);
-    if (TSimpleTable* t = findTable(name)) tables_.removeObject(t);
+    if (TSimpleTable* t = findTable(name)) tables_.releaseUse(t);
     afterRelease();
 }
 
 void TSimpleManager::releaseProc(const std::string& name) {
     std::lock_guard guard(lock_);
-    if (TSimpleProc* p = findProc(name)) procs_.removeObject(p);
+    if (TSimpleProc* p = findProc(name)) procs_.releaseUse(p);
     afterRelease();
 }
 
 void TSimpleManager::releaseMemData(const std::string& name) {
     std::lock_guard guard(lock_);
-    if (TSimpleMemData* m = findMemData(name)) memData_.removeObject(m);
+    if (TSimpleMemData* m = findMemData(name)) memData_.releaseUse(m);
 }
 
 bool TSimpleManager::closeWhenIdle(bool force) {

@@ -2,7 +2,8 @@
 // TSimpleManager: owns the library's database object and keeps named pools
 // of queries, tables, procedures and memory datasets. Code takes an object
 // by name, uses it and releases it by the same name; nested work asking for
-// the same name shares the object.
+// the same name shares the object, which lives until its last taker
+// releases it.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,9 @@ public:
             if (SameText(item->poolName(), name)) return item.get();
         return nullptr;
     }
+    // Adds a new object under the name, with its first use.
     T& add(std::unique_ptr<T> item, const std::string& name);
-    void removeObject(TPooledObject* object) override;
+    void releaseUse(TPooledObject* object) override;
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
     // Destroys the objects from the last to the first.

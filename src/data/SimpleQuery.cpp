@@ -34,6 +34,12 @@ void traceStatement(const std::string& sql, const std::vector<std::string>& name
     std::fprintf(stderr, "%s\n", cp1251::toUtf8(text).c_str());
 }
 
+// A statement parameter that nothing supplied a value for is reported by its name.
+void requireValues(const std::vector<std::string>& names, const std::vector<const TSimpleParam*>& bound) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!bound[i]) throw EDatabaseError("No value for parameter " + names[i] + ".");
+}
+
 }  // namespace
 
 TSimpleQuery::TSimpleQuery(TSimpleDatabase* database) : database_(database) {
@@ -110,6 +116,7 @@ TDataSet* TSimpleQuery::execute(const std::string& statement, bool open, const T
     }
     const std::vector<const TSimpleParam*> bound = fillStatementParams(parsed_.names, values, where);
     if (DebugMode()) traceStatement(sql_, parsed_.names, bound);
+    requireValues(parsed_.names, bound);
     IDbStatement& prepared = connection.prepare(parsed_.sql);
     if (open) {
         prepared.run(bound, &result_);

@@ -1,16 +1,18 @@
 #pragma once
-// Work that writes in one transaction of its own (nested into the caller's
-// when there is one): committed when the work returns, rolled back when it
-// raises, and the work's failure passed on.
+// Runs work in a transaction: joins the caller's open transaction, or
+// starts one with the given options. The transaction is committed when the
+// work returns and rolled back when it raises (an inner level only counts;
+// the outermost decides), and the work's failure is passed on.
 #include <type_traits>
+#include <utility>
 
 #include "data/SimpleDatabase.h"
 
 namespace plexa::data {
 
 template <typename Work>
-auto RunInTransaction(TSimpleDatabase& db, Work&& work) -> decltype(work()) {
-    db.startTransaction();
+auto RunInTransaction(TSimpleDatabase& db, const TTransactionOptions& options, Work&& work) -> decltype(work()) {
+    db.startTransaction(options);
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
@@ -28,6 +30,11 @@ auto RunInTransaction(TSimpleDatabase& db, Work&& work) -> decltype(work()) {
         }
         throw;
     }
+}
+
+template <typename Work>
+auto RunInTransaction(TSimpleDatabase& db, Work&& work) -> decltype(work()) {
+    return RunInTransaction(db, TTransactionOptions{}, std::forward<Work>(work));
 }
 
 }  // namespace plexa::data

@@ -15,10 +15,10 @@ constexpr const char* kFirmFlag = "F";
 constexpr int kPersonType = 1;
 constexpr int kFirmType = 2;
 
-// Runs the work in a transaction of the library connection, nested into
-// the caller's when there is one.
+// Runs the work in the caller's open transaction of the library
+// connection, or in one it starts when there is none.
 template <typename Work>
-auto InOwnTransaction(Work&& work) -> decltype(work()) {
+auto JoinOrStartTransaction(Work&& work) -> decltype(work()) {
     return data::RunInTransaction(data::DataManager().database(), std::forward<Work>(work));
 }
 
@@ -93,7 +93,7 @@ int PersonTasks::InsertPayer(const TPayerData& d) {
 int PersonTasks::CheckPerson(const std::string& name, const std::string& egn, const std::string& nm,
                              const std::string& addr, const std::string& telefon, const std::string& fax,
                              const std::string& email, const std::string& pk, const std::string& coment) {
-    return InOwnTransaction([&] {
+    return JoinOrStartTransaction([&] {
         data::TPooledQuery query(data::DataManager(), "CheckPerson");
         if (const auto found = FindPerson(*query, kPersonFlag, strAndcode::isValidPersonalNumber(egn), egn, name)) {
             UpdatePerson(*found, name, egn, nm, addr, telefon, fax, email, pk, coment);
@@ -119,7 +119,7 @@ int PersonTasks::CheckFirm(const std::string& name, const std::string& bulstat, 
                            const std::string& nm, const std::string& addr, const std::string& telefon,
                            const std::string& fax, const std::string& email, const std::string& pk,
                            const std::string& coment, const std::string& molName) {
-    return InOwnTransaction([&] {
+    return JoinOrStartTransaction([&] {
         data::TPooledQuery query(data::DataManager(), "CheckFirm");
         if (const auto found = FindPerson(*query, kFirmFlag, strAndcode::isValidCompanyNumber(bulstat), bulstat, name))
             return *found;
@@ -147,7 +147,7 @@ int PersonTasks::CheckFirm(const std::string& name, const std::string& bulstat, 
 void PersonTasks::UpdatePerson(int perId, const std::string& name, const std::string& egn, const std::string& nm,
                                const std::string& addr, const std::string& telefon, const std::string& fax,
                                const std::string& email, const std::string& pk, const std::string& coment) {
-    InOwnTransaction([&] {
+    JoinOrStartTransaction([&] {
         data::TPooledQuery query(data::DataManager(), "UpdatePerson");
         query->reset();
         query->paramByName("PER_ID").setAsInteger(perId);

@@ -1,6 +1,7 @@
 #pragma once
 // The exception hierarchy of the library. Every class reports its own name,
 // because wrapped messages carry it ("%s: %s").
+#include "platform/DatabaseError.h"
 #include "plexanoui.h"
 
 #define PLEXA_DECLARE_EXCEPTION(Name, Base)                                     \
@@ -15,6 +16,4 @@ namespace plexa {
 PLEXA_DECLARE_EXCEPTION(EVariantTypeCastError, Exception);
 // Raised for an index outside a variant array.
 PLEXA_DECLARE_EXCEPTION(EVariantBadIndexError, Exception);
-// Errors reported by a database server or client library, with its message.
-PLEXA_DECLARE_EXCEPTION(EDatabaseError, Exception);
 }  // namespace plexa

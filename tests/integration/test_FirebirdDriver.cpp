@@ -95,6 +95,17 @@ TEST_F(FirebirdDriverTest, LiteralsThatLookLikeParametersAreNotBound) {
     EXPECT_EQ(r.fieldByName("V").asString(), "it's :NOTAPARAM");
 }
 
+TEST_F(FirebirdDriverTest, AParameterWithoutValueIsNamed) {
+    TSimpleQuery q(db_.get());
+    q.paramByName("ID").setAsInteger(1);
+    try {
+        q.run("update T set V = :V_NEW where ID = :ID", false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "No value for parameter V_NEW.");
+    }
+}
+
 TEST_F(FirebirdDriverTest, RerunningAStatementDoesNotPrepareAgain) {
     TSimpleQuery q(db_.get());
     selectRow(q, 1);

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 
 #include "data/SimpleDatabase.h"
 #include "data/SimpleQuery.h"
 #include "data/SimpleTable.h"
+#include "data/TransactionScope.h"
 #include "platform/Cp1251.h"
 
 using namespace plexa;
@@ -338,6 +341,46 @@ TEST_F(PostgresTransactionTest, FailingStatementUndoesOnlyItself) {
     insert(2);
     db_->commit();
     EXPECT_EQ(committedRows(), std::vector<int>({1, 2}));
+}
+
+TEST_F(PostgresTransactionTest, ServerErrorsCarryTheirSqlStateAndMeaning) {
+    insert(1);
+    auto errorOf = [](const std::function<void()>& work) -> EDatabaseError {
+        try {
+            work();
+        } catch (const EDatabaseError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "nothing raised";
+        return EDatabaseError("nothing raised");
+    };
+    const EDatabaseError duplicate = errorOf([&] { insert(1); });
+    EXPECT_TRUE(duplicate.isUniqueViolation()) << duplicate.message();
+    EXPECT_EQ(duplicate.sqlState(), "23505");
+
+    const EDatabaseError readOnly = errorOf([&] {
+        RunInTransaction(*db_, TTransactionOptions::ReadOnly(), [&] { insert(2); });
+    });
+    EXPECT_TRUE(readOnly.isReadOnlyRefusal()) << readOnly.message();
+    EXPECT_EQ(readOnly.sqlState(), "25006");
+
+    // A row another transaction holds: no wait, or a timeout of a second.
+    observer_->startTransaction();
+    execute(*observer_, "update TRX set ID = 10 where ID = 1");
+    for (const TTransactionOptions& options : {TTransactionOptions::NoWait(), TTransactionOptions::LockTimeout(1)}) {
+        const auto start = std::chrono::steady_clock::now();
+        const EDatabaseError busy = errorOf([&] {
+            RunInTransaction(*db_, options, [&] { execute(*db_, "update TRX set ID = 11 where ID = 1"); });
+        });
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(busy.isLockConflict()) << busy.message();
+        EXPECT_EQ(busy.sqlState(), "55P03");
+        if (options.lockWait == TLockWait::NoWait) EXPECT_LT(waited, std::chrono::milliseconds(500));
+        else EXPECT_GE(waited, std::chrono::milliseconds(950));
+        EXPECT_FALSE(db_->inTransaction());
+    }
+    observer_->rollback();
+    EXPECT_EQ(committedRows(), std::vector<int>({1}));
 }
 
 TEST_F(PostgresTransactionTest, CloseRollsBackTheOpenTransaction) {

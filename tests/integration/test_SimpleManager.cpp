@@ -57,6 +57,9 @@ TEST_F(SimpleManagerTest, GetByNameSharesUntilReleased) {
     EXPECT_EQ(first.poolName(), "CHECKFIRM");
     EXPECT_EQ(manager_.createdCount(), 1);
 
+    // Each get is a use; the object lives until the last use is released.
+    manager_.releaseQuery("checkfirm");
+    EXPECT_EQ(manager_.findQuery("CheckFirm"), &first);
     manager_.releaseQuery("checkfirm");
     EXPECT_FALSE(manager_.hasQuery("CheckFirm"));
     TSimpleQuery& third = manager_.getQuery("CheckFirm");
@@ -65,6 +68,35 @@ TEST_F(SimpleManagerTest, GetByNameSharesUntilReleased) {
 
     EXPECT_NO_THROW(manager_.releaseQuery("NotPooled"));
     EXPECT_NO_THROW(manager_.releaseTable("NotPooled"));
+}
+
+// Nested work that takes the same name shares the object; its release
+// leaves the object to the outer work, whose own release ends it.
+TEST_F(SimpleManagerTest, NestedWorkSharesTheObjectAndLeavesItToTheOuter) {
+    addPerson(1, "Ivan");
+    auto nested = [&] {
+        TPooledQuery inner(manager_, "Shared");
+        inner->reset();
+        inner->run("select count(*) as C from PERSONS", true);
+        return inner->fieldByName("C").asInteger();
+    };
+    {
+        TPooledQuery outer(manager_, "Shared");
+        EXPECT_EQ(nested(), 1);
+        ASSERT_EQ(manager_.findQuery("SHARED"), &*outer) << "the inner release destroyed the outer's object";
+        outer->reset();
+        outer->paramByName("ID").setAsInteger(1);
+        EXPECT_EQ(outer->run("select PER_NAME from PERSONS where PER_ID = :ID", true)->field(0).asString(), "Ivan");
+        {
+            TPooledTable outerTable(manager_, "PERSONS");
+            addPerson(2, "Maria");  // takes and releases the same table object
+            EXPECT_EQ(manager_.findTable("PERSONS"), &*outerTable);
+            outerTable->reset();  // the shared object keeps what the inner work set
+            EXPECT_EQ(outerTable->count(), 2);
+        }
+        EXPECT_FALSE(manager_.hasTable("PERSONS"));
+    }
+    EXPECT_FALSE(manager_.hasQuery("Shared"));
 }
 
 TEST_F(SimpleManagerTest, PoolsAreSeparateByKind) {
