@@ -17,12 +17,10 @@ count() {
   local size=$1
   strace -f -c -e trace=pwrite64,fdatasync,fsync -o "$work/strace.$size" \
     "$bench" "$benchmark" --side "$side" --rounds 1 "$size_option" "$size" "$@" >"$work/out.$size"
-  local ops
-  ops=$(sed -n "s/.*samples of \([0-9]*\).*/\1/p" "$work/out.$size" | head -1)
-  local samples
-  samples=$(sed -n "s/.*only, \([0-9]*\) samples.*/\1/p" "$work/out.$size" | head -1)
-  # the warm-up sample writes as well
-  echo "$(( (samples + 1) * ops ))" \
+  # Every comparison the side ran: its samples and the warm-up, which writes as well.
+  echo "$(awk '/ only, [0-9]+ samples of [0-9]+/ {
+                 for (i = 1; i <= NF; i++) { if ($i == "samples") s = $(i - 1); if ($i == "of") n = $(i + 1) + 0 }
+                 total += (s + 1) * n } END { print total + 0 }' "$work/out.$size")" \
     "$(awk '$NF=="pwrite64"{print $4}' "$work/strace.$size")" \
     "$(awk '$NF=="fdatasync"{print $4}' "$work/strace.$size")" \
     "$(awk '$NF=="fsync"{print $4}' "$work/strace.$size")"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the library and its tests with AddressSanitizer and UBSan
+# (-DPLEXA_SANITIZE=ON) into build-san/ (or $PLEXA_SANITIZE_BUILD_DIR) and
+# runs the unit and integration tests there (PLEXA_SANITIZE_HOST=1 adds the
+# host tests), each binary whole in one process. Any finding stops the test
+# binary and fails this script. The host tests load the sanitized
+# libplexanoui.so with dlopen; that works because their own binary is
+# sanitized too, so the sanitizer runtime is in the process before the
+# library arrives (a host that is not would need the runtime preloaded).
+# Expects
+# the servers the tests use to be running and their PLEXA_* variables set, as
+# scripts/test.sh does before calling it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${PLEXA_SANITIZE_BUILD_DIR:-$root/build-san}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target plexa_unit_tests plexa_integration_tests plexa_host_tests
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=1}"
+# What the Firebird client library keeps until the process ends is not a leak of ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer/lsan-suppressions.txt:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+export PLEXA_SCHEMA_DIR="$root/db/firebird"
+status=0
+binaries=(plexa_unit_tests plexa_integration_tests)
+[ "${PLEXA_SANITIZE_HOST:-0}" = 1 ] && binaries+=(plexa_host_tests)
+for binary in "${binaries[@]}"; do
+  echo "== $binary under AddressSanitizer and UBSan"
+  if ! "$build/tests/$binary" --gtest_brief=1; then
+    echo "== $binary FAILED under the sanitizers" >&2
+    status=1
+  fi
+done
+exit $status
