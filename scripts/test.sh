@@ -13,6 +13,6 @@ bash "$root/scripts/start-postgres.sh" >/dev/null
 bash "$root/scripts/build.sh"
 build="${PLEXA_BUILD_DIR:-$root/build}"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
-# The unit, integration and host tests again under AddressSanitizer and UBSan.
+# The unit and integration tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
 bash "$root/scripts/test-deb.sh" "$build"
