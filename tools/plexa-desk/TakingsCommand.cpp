@@ -7,7 +7,10 @@
 
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
+#include "AnnulCommand.h"
 #include "InstallLayout.h"
+#include "OrderCommand.h"
+#include "PayCommand.h"
 #include "TakingsView.h"
 #include "plexanoui.h"
 #include "takings/uTakingSettlement.h"
@@ -135,6 +138,27 @@ void PrintTakingsOfDocument(const SessionOptions& session, int documentId) {
     const std::vector<ShownRow> takings = db.rows(kTakingsOfDocumentSql, {documentId});
     if (takings.empty()) std::printf("No payment row names document %d.\n", documentId);
     for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
+}
+
+void DemoTakings(Library& lib, const SessionOptions& session, int payerId) {
+    // Reading the takings is the demo's own view; its failure stops nothing.
+    auto show = [&](int orderId) {
+        try {
+            PrintTakingsOfOrder(session, orderId);
+        } catch (const std::runtime_error& e) {
+            std::printf("  (the takings could not be read: %s)\n", e.what());
+        }
+    };
+    std::printf("Takings kept for the other applications:\n");
+    const CreatedOrder order = CreateOrder(lib, {.payerId = payerId, .taxId = 6});
+    std::printf("A certificate ordered, order %d: its taking and expected row:\n", order.id);
+    show(order.id);
+    const PaidDocument paid = PayOrders(lib, std::to_string(order.id), 'C', 0);
+    std::printf("Paid with document %d (%s): the payment row:\n", paid.invoiceId, paid.designation.c_str());
+    show(order.id);
+    AnnulDocument(lib, paid.invoiceId, "платено по грешка");
+    std::printf("Document %d cancelled: the payment annulled, its reversal, the taking annulled:\n", paid.invoiceId);
+    show(order.id);
 }
 
 int TakingsCommand(const std::vector<std::string>& arguments) {

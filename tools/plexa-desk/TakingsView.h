@@ -2,6 +2,7 @@
 // The takings as the database holds them, printed for plexa-desk takings
 // show and for the demo.
 #include "DeskSession.h"
+#include "Library.h"
 
 namespace desk {
 
@@ -12,5 +13,10 @@ void PrintTakingsOfOrder(const SessionOptions& session, int orderId);
 // Every taking that a payment row of the document names, each with all its
 // payment rows.
 void PrintTakingsOfDocument(const SessionOptions& session, int documentId);
+
+// The demo's part on the takings, in a session already open on lib: a tax
+// order for the payer and its taking, the order paid and the payment row,
+// the payment cancelled and the reversal. Raises what the library raises.
+void DemoTakings(Library& lib, const SessionOptions& session, int payerId);
 
 }  // namespace desk
