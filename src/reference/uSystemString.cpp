@@ -53,6 +53,11 @@ int retryJitterMs() {
     return static_cast<int>(random() % 20);
 }
 
+// The refusals that another desk's write of the same setting causes.
+bool isConcurrentRewrite(const EDatabaseError& e) {
+    return e.isLockConflict() || e.isDeadlock() || e.isUniqueViolation();
+}
+
 bool digitsOnly(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
@@ -83,12 +88,13 @@ void SystemString::WriteStr(int16_t id, const std::string& text) {
             query->paramByName("sys_str").setAsString(text);
             query->run(statement, false);
             return;
-        } catch (const EDatabaseError&) {
+        } catch (const EDatabaseError& e) {
             // Desks writing the same setting at once wait for each other,
             // and the later one is refused once the first commits (update
             // conflict, or a key violation when both add the row). The
-            // statement sets the whole row, so trying again is safe.
-            if (attempt == kRewriteAttempts) throw;
+            // statement sets the whole row, so trying again is safe; any
+            // other refusal would only come back again.
+            if (attempt == kRewriteAttempts || !isConcurrentRewrite(e)) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt + retryJitterMs()));
         }
     }

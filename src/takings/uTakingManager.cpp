@@ -1,7 +1,5 @@
 #include "takings/uTakingManager.h"
 
-#include <string_view>
-
 #include "data/ConnectionFactory.h"
 #include "platform/Cp1251.h"
 #include "platform/DebugTrace.h"
@@ -100,14 +98,11 @@ int16_t InsertPaymentRow(int32_t takingID, const TNewPayment& payment) {
 }  // namespace
 
 bool IsUniqueKeyViolation(const std::exception& failure) {
-    if (!dynamic_cast<const EDatabaseError*>(&failure)) return false;
-    const std::string_view text = failure.what();
-    // The server's own words for its unique-key codes (Firebird's
-    // unique_key_violation and no_dup, PostgreSQL's unique_violation).
-    for (std::string_view words : {"violation of PRIMARY or UNIQUE KEY constraint",
-                                   "attempt to store duplicate value", "duplicate key value violates unique"})
-        if (text.find(words) != std::string_view::npos) return true;
-    return false;
+    // Decided by the server's codes (the driver maps Firebird's
+    // unique_key_violation and no_dup and PostgreSQL's 23505 to this kind):
+    // the wording of the message differs between server versions.
+    const auto* database = dynamic_cast<const EDatabaseError*>(&failure);
+    return database != nullptr && database->isUniqueViolation();
 }
 
 int32_t TTaking::DBCreateTaking(char appCode, int32_t appID1, int32_t appID2, int32_t appID3, int32_t appID4,

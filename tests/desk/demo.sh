@@ -14,6 +14,7 @@ echo "$out"
 grep -q 'Session closed' <<<"$out"
 grep -q -- '-> payer 101 (Иван Петров Иванов)' <<<"$out"
 grep -q 'refused: InsertTaxOrder: Please define AYear.' <<<"$out"
+grep -q 'annulment entry of 1  Анулирано плащане от Vistrel Plexa' <<<"$out"
 
 printf '1;maria;;Plexa\n' >"$work/users"
 session=(--db "$work/desk.fdb" --db-user SYSDBA --users-file "$work/users" --user 1 --operator 'Мария')

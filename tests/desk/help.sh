@@ -80,6 +80,19 @@ annul x --reason r|the document id x is not a positive integer
 annul 12 13 --reason r|unexpected argument 13
 annul 12 --reason|the option --reason needs a value
 annul 12 --reason r --force|unknown option --force
+takings|the action show or settle is missing
+takings list --db x.fdb|unknown action list
+takings show --db x.fdb|takings show needs either --order ID or --document ID
+takings show --order 1 --document 2 --db x.fdb|takings show needs either --order ID or --document ID
+takings show --order x --db x.fdb|--order needs a positive integer, not x
+takings show --order 0 --db x.fdb|--order needs a positive integer, not 0
+takings show --order 1|the database is missing
+takings show --payer 1 --db x.fdb|unknown option --payer
+takings show --order|the option --order needs a value
+takings show --order 1 extra --db x.fdb|unexpected argument extra
+takings settle --db x.fdb|takings settle needs --document ID
+takings settle --order 1 --db x.fdb|unknown option --order
+takings settle --document -4 --db x.fdb|--document needs a positive integer, not -4
 CASES
 
 # The command line wins over --config, wherever --config stands.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -156,6 +157,16 @@ TEST_F(SystemStringTest, WritersStoreOneRowOfText) {
     EXPECT_DOUBLE_EQ(SystemString::ReadFloat(kId, 0), 12.375);
     SystemString::WriteDate(kId, dates::encodeDate(1999, 12, 31));
     EXPECT_EQ(SystemString::ReadDate(kId, 0), dates::encodeDate(1999, 12, 31));
+}
+
+TEST_F(SystemStringTest, AWriteRefusedForItsOwnValueIsNotTriedAgain) {
+    SystemString::WriteStr(kId, "kept");
+    // Trying again only pays for refusals caused by another desk's write;
+    // the nine pauses between ten attempts take at least 450 ms.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(SystemString::WriteStr(kId, std::string(501, 'x')), EDatabaseError) << "longer than the column";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(stored(), std::vector<std::string>{"kept"});
 }
 
 TEST_F(SystemStringTest, WriteRunsInTheConnectionsTransaction) {

@@ -23,6 +23,7 @@
 #include "support/TestDatabase.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingManager.h"
+#include "takings/uTakingSettlement.h"
 #include "takings/uTaxIncomes.h"
 #include "taxorders/uTaxOrderCreation.h"
 
@@ -453,10 +454,109 @@ TEST_F(TaxIncomesTest, ARepeatedLinkIsTakenAsMadeAndOtherFailuresPass) {
     EXPECT_NE(failureOf("insert into PAYTAKING (PT_ID) values (null)"), "nothing raised") << "another refusal";
     EXPECT_FALSE(IsUniqueKeyViolation(Exception("violation of PRIMARY or UNIQUE KEY constraint")))
         << "only the server's refusal counts";
+    // The kind the codes gave decides, whatever the message says.
+    struct KindCase {
+        TDbErrorKind kind;
+        const char* message;
+        bool duplicate;
+    };
+    for (const KindCase& c : {KindCase{TDbErrorKind::UniqueViolation, "any wording at all", true},
+                              KindCase{TDbErrorKind::Other, "violation of PRIMARY or UNIQUE KEY constraint", false},
+                              KindCase{TDbErrorKind::LockConflict, "attempt to store duplicate value", false},
+                              KindCase{TDbErrorKind::ForeignKeyViolation, "Key violation", false}}) {
+        TDbErrorCodes codes;
+        codes.kind = c.kind;
+        EXPECT_EQ(IsUniqueKeyViolation(EDatabaseError(c.message, codes)), c.duplicate) << c.message;
+    }
 
     // A refusal other than the key reaches the caller.
     taking.ID = 0;
     EXPECT_THROW(taking.DBConnectTakingToTaxOrder(order), EDatabaseError);
+}
+
+}  // namespace
+
+namespace {
+
+using plexa::takings::TakingSettlement;
+using plexa::takings::TSettlementOutcome;
+
+TEST_F(TaxIncomesTest, ALaterSettlementWritesWhatIsMissingAndNothingTwice) {
+    IncomeConnection::Initialise();
+    const int32_t rent = createOrder(kRent, 100, std::string("Наем"_w));
+    const int32_t certificate = createOrder(kCertificate, 5, "");
+    const int32_t untracked = createOrder(kCertificate, 5, "", false);
+    writeDocument(kDocument, {{rent, 100, 20, 20, 0}, {0, 0, 0, 0, 3.25}, {certificate, 5, 0, 0, 0},
+                              {untracked, 5, 0, 0, 0}});
+    auto settle = [](int32_t id) {
+        const auto result = TakingSettlement::SettleDocument(id);
+        EXPECT_FALSE(data::DataManager().database().inTransaction());
+        return std::make_pair(result.Outcome, result.Rows);
+    };
+    const auto payments = [] { return rows("select PT_ID, PT_NUM, PT_PAYSUM, PT_INID, PT_PAYSTATUS from PAYTAKING "
+                                            "where PT_NUM > 0 order by PT_ID, PT_NUM"); };
+
+    EXPECT_EQ(settle(kDocument), std::make_pair(TSettlementOutcome::PaymentRecorded, 2));
+    const std::vector<std::string> paid{std::to_string(takingOf(rent)) + "|1|100|500|0",
+                                        std::to_string(takingOf(certificate)) + "|1|5|500|0"};
+    EXPECT_EQ(payments(), paid);
+    EXPECT_EQ(settle(kDocument), std::make_pair(TSettlementOutcome::AlreadySettled, 0));
+    EXPECT_EQ(payments(), paid) << "nothing written twice";
+
+    // The document cancelled, its reversal missing.
+    exec("update INVOICES set IN_ANUL = 'B' where IN_ID = 500");
+    EXPECT_EQ(settle(kDocument), std::make_pair(TSettlementOutcome::PaymentReversed, 2));
+    EXPECT_EQ(value("select count(*) from PAYTAKING where PT_PAYSTATUS = 2 and PT_INID = 500"), "2");
+    EXPECT_EQ(value("select count(*) from TAKING where T_STATE = 1"), "2");
+    EXPECT_EQ(settle(kDocument), std::make_pair(TSettlementOutcome::AlreadySettled, 0));
+    EXPECT_EQ(value("select count(*) from PAYTAKING where PT_PAYSTATUS = 2"), "2");
+}
+
+TEST_F(TaxIncomesTest, ALaterSettlementLeavesWhatTheLiveOneWouldNotTouch) {
+    IncomeConnection::Initialise();
+    const int32_t certificate = createOrder(kCertificate, 5, "");
+    const int32_t untracked = createOrder(kCertificate, 5, "", false);
+    writeDocument(501, {{untracked, 5, 0, 0, 0}});
+    writeDocument(502, {{certificate, 5, 0, 0, 0}});
+    exec("update INVOICES set IN_ANUL = 'B', IN_WAITPAY = 1 where IN_ID = 502");
+    writeDocument(503, {{certificate, 5, 0, 0, 0}});
+    exec("update INVOICES set IN_ANUL = 'B' where IN_ID = 503");
+    writeDocument(504, {{certificate, -5, 0, 0, 0}});
+    exec("update INVOICES set IN_ANUL = 'C', IN_ANULEDID = 503 where IN_ID = 504");
+
+    struct Case {
+        int32_t document;
+        TSettlementOutcome outcome;
+    };
+    for (const Case& c : {Case{501, TSettlementOutcome::NoTakings}, Case{502, TSettlementOutcome::NotReversed},
+                          Case{503, TSettlementOutcome::NeverPaid},
+                          Case{504, TSettlementOutcome::CancellationDocument}}) {
+        const auto result = TakingSettlement::SettleDocument(c.document);
+        EXPECT_EQ(result.Outcome, c.outcome) << c.document;
+        EXPECT_EQ(result.Rows, 0) << c.document;
+        if (c.outcome == TSettlementOutcome::CancellationDocument) {
+            EXPECT_EQ(result.CancelledDocumentID, 503);
+        }
+    }
+    EXPECT_EQ(value("select count(*) from PAYTAKING where PT_NUM > 0"), "0");
+    EXPECT_THROW(TakingSettlement::SettleDocument(999), Exception);
+    EXPECT_FALSE(data::DataManager().database().inTransaction());
+}
+
+TEST_F(TaxIncomesTest, ALaterSettlementThatFailsWritesNoneOfItsRows) {
+    IncomeConnection::Initialise();
+    const int32_t first = createOrder(kCertificate, 5, "");
+    const int32_t refused = createOrder(kCertificate, 7, "");
+    writeDocument(kDocument, {{first, 5, 0, 0, 0}, {refused, kRefusedPayment, 0, 0, 0}});
+    EXPECT_THROW(TakingSettlement::SettleDocument(kDocument), ETaxIncomeException);
+    EXPECT_EQ(value("select count(*) from PAYTAKING where PT_NUM > 0"), "0");
+    EXPECT_FALSE(data::DataManager().database().inTransaction());
+
+    exec("update SYSTEM_STRINGS set SYS_STR = '0' where SYS_ID = 14001");
+    ModuleState::Instance().Reset();
+    data::OpenLibraryConnection("", 3050, path_, "", "SYSDBA");
+    IncomeConnection::Initialise();
+    EXPECT_EQ(TakingSettlement::SettleDocument(kDocument).Outcome, TSettlementOutcome::IncomeConnectionOff);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "InstallLayout.h"
 #include "OrderCommand.h"
 #include "PayerCommand.h"
+#include "TakingsView.h"
 
 namespace desk {
 namespace {
@@ -157,6 +158,8 @@ int DemoCommand(const std::vector<std::string>& args) {
         const std::vector<int> payers = registerPayers(lib);
         printPrices(lib, 7);
         createOrders(lib, payers.front(), payers.back());
+        // A taking through its order, payment and annulment.
+        DemoTakings(lib, session, payers.front());
     } catch (const EPlexaNoUIException& e) {
         PrintFailure("the demo", e);
         return 1;

@@ -11,6 +11,7 @@
 #include "PayCommand.h"
 #include "PayerCommand.h"
 #include "PrintCommand.h"
+#include "TakingsCommand.h"
 
 namespace desk {
 namespace {
@@ -112,6 +113,14 @@ const std::vector<DeskCommand>& Commands() {
           {"--set N", "the counter set (DC_ID) to unlock"},
           {"--type T", "the document type (1 cash receipt order, 3 invoice, 4 receipt, 7 non-cash receipt)"}},
          true, CountersCommand},
+        {"takings", "takings show --order ID | --document ID SESSION | takings settle --document ID SESSION",
+         "the takings of a tax order or a payment document; apply a document's missing settlement",
+         {{"show", "the taking with its payment rows and their states"},
+          {"settle", "write the payment rows (or their reversal) that a document's settlement left out; "
+                     "nothing when they are there"},
+          {"--order ID", "show: the taking of this tax order"},
+          {"--document ID", "the payment document (its IN_ID): show the takings its rows name, or settle it"}},
+         true, TakingsCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},

@@ -3,6 +3,8 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -110,6 +112,83 @@ struct Statement {
     IStatement* operator->() const { return ptr; }
 };
 
+// The value of column i of a fetched row, for showing.
+ShownValue shownValue(ThrowStatusWrapper* st, IMessageMetadata* meta, const unsigned char* row, unsigned i) {
+    ShownValue value;
+    short nullFlag = 0;
+    std::memcpy(&nullFlag, row + meta->getNullOffset(st, i), sizeof nullFlag);
+    if (nullFlag != 0) return value;
+    value.null = false;
+    const unsigned char* data = row + meta->getOffset(st, i);
+    const int scale = meta->getScale(st, i);
+    char text[64];
+    auto integer = [&](int64_t n) {
+        if (scale == 0) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(n));
+        else std::snprintf(text, sizeof text, "%.2f", static_cast<double>(n) * std::pow(10.0, scale));
+        value.text = text;
+    };
+    switch (meta->getType(st, i) & ~1u) {
+        case SQL_SHORT: {
+            int16_t n = 0;
+            std::memcpy(&n, data, sizeof n);
+            integer(n);
+            break;
+        }
+        case SQL_LONG: {
+            int32_t n = 0;
+            std::memcpy(&n, data, sizeof n);
+            integer(n);
+            break;
+        }
+        case SQL_INT64: {
+            int64_t n = 0;
+            std::memcpy(&n, data, sizeof n);
+            integer(n);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double n = 0;
+            std::memcpy(&n, data, sizeof n);
+            std::snprintf(text, sizeof text, "%.2f", n);
+            value.text = text;
+            break;
+        }
+        case SQL_FLOAT: {
+            float n = 0;
+            std::memcpy(&n, data, sizeof n);
+            std::snprintf(text, sizeof text, "%.2f", static_cast<double>(n));
+            value.text = text;
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP stamp;
+            std::memcpy(&stamp, data, sizeof stamp);
+            unsigned year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0, fractions = 0;
+            master()->getUtilInterface()->decodeDate(stamp.timestamp_date, &year, &month, &day);
+            master()->getUtilInterface()->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
+            std::snprintf(text, sizeof text, "%02u.%02u.%04u %02u:%02u", day, month, year, hours, minutes);
+            value.text = text;
+            break;
+        }
+        case SQL_VARYING: {
+            unsigned short length = 0;
+            std::memcpy(&length, data, sizeof length);
+            value.text = FromLibrary(std::string(reinterpret_cast<const char*>(data + sizeof length), length));
+            break;
+        }
+        case SQL_TEXT: {
+            std::string raw(reinterpret_cast<const char*>(data), meta->getLength(st, i));
+            raw.erase(raw.find_last_not_of(' ') + 1);
+            value.text = FromLibrary(raw);
+            break;
+        }
+        default:
+            value.text = "?";
+    }
+    return value;
+}
+
 }  // namespace
 
 struct DeskDatabase::Handles {
@@ -181,6 +260,41 @@ std::vector<CounterRow> DeskDatabase::counters() {
     } catch (const FbException& e) {
         const std::string text = statusText(e);
         if (rows) rows->release();
+        if (tra) tra->release();
+        st.dispose();
+        throw std::runtime_error(text);
+    }
+}
+
+std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<int>& parameters) {
+    ThrowStatusWrapper st(master()->getStatus());
+    ITransaction* tra = nullptr;
+    IResultSet* cursor = nullptr;
+    std::vector<ShownRow> result;
+    try {
+        static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                 isc_tpb_rec_version};
+        tra = handles_->attachment->startTransaction(&st, sizeof readOnly, readOnly);
+        Statement select(&st, handles_->attachment, tra, sql);
+        Message input(&st, select->getInputMetadata(&st));
+        for (std::size_t i = 0; i < parameters.size(); ++i) input.setInteger(static_cast<unsigned>(i), parameters[i]);
+        Message row(&st, select->getOutputMetadata(&st));
+        const unsigned columns = row.metadata()->getCount(&st);
+        cursor = select->openCursor(&st, tra, input.metadata(), input.data(), row.metadata(), 0);
+        while (cursor->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
+            ShownRow values;
+            for (unsigned i = 0; i < columns; ++i) values.push_back(shownValue(&st, row.metadata(), row.data(), i));
+            result.push_back(std::move(values));
+        }
+        cursor->close(&st);
+        cursor = nullptr;
+        tra->commit(&st);
+        tra = nullptr;
+        st.dispose();
+        return result;
+    } catch (const FbException& e) {
+        const std::string text = statusText(e);
+        if (cursor) cursor->release();
         if (tra) tra->release();
         st.dispose();
         throw std::runtime_error(text);

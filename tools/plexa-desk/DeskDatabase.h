@@ -1,7 +1,7 @@
 #pragma once
 // A direct connection to the cash desks' database for the administrator's
 // subcommands that the library's interface does not offer (the document
-// counters). Connects with the SESSION's connection and login, or the
+// counters, the takings). Connects with the SESSION's connection and login, or the
 // installation's default login when those are empty, as the library does.
 #include <memory>
 #include <optional>
@@ -20,6 +20,14 @@ struct CounterRow {
     std::string text;  // UTF-8
 };
 
+// One value of a row read for showing: integers as digits, other numbers
+// with two decimals, dates "dd.mm.yyyy hh:nn", texts in UTF-8.
+struct ShownValue {
+    bool null = true;
+    std::string text;
+};
+using ShownRow = std::vector<ShownValue>;
+
 enum class UnlockResult { Unlocked, WasFree, NoSuchCounter, InUse };
 
 class DeskDatabase {
@@ -31,6 +39,9 @@ public:
     DeskDatabase& operator=(const DeskDatabase&) = delete;
 
     std::vector<CounterRow> counters();
+    // The rows of a select whose parameters are integers, in a read-only
+    // transaction.
+    std::vector<ShownRow> rows(const char* sql, const std::vector<int>& parameters);
     // Clears the counter's lock, without waiting for a desk's open payment.
     UnlockResult unlock(int set, int type, double& lastNumber);
 

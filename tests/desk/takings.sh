@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# plexa-desk takings: a tax order's taking after its creation, its payment
+# and the annulment, and the later settlement of a document whose payment
+# rows or reversal are missing, written once.
+#   takings.sh PLEXA-DESK
+set -euo pipefail
+desk=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work TMPDIR=$work PLEXA_CASHREG_FALLBACK=$work/none.ini
+fail() { echo "FAIL: $*"; exit 1; }
+sql() { echo "$1; commit;" | isql-fb -q -user SYSDBA "$work/desk.fdb"; }
+count() { echo "set heading off; $1;" | isql-fb -q -user SYSDBA "$work/desk.fdb" | tr -d ' \n'; }
+
+"$desk" init-db "$work/desk.fdb" --sample >/dev/null
+printf '1;maria;;Plexa\n' >"$work/users"
+session=(--db "$work/desk.fdb" --db-user SYSDBA --users-file "$work/users" --user 1 --operator 'Мария')
+
+"$desk" payer add --name 'Стоян Колев' --egn 7501010010 "${session[@]}" >/dev/null
+order=$("$desk" order add --payer 101 --tax 7 --ext-number 42 "${session[@]}" | sed -E 's/^Tax order ([0-9]+) .*/\1/')
+shown=$("$desk" takings show --order "$order" "${session[@]}")
+echo "$shown"
+grep -q '^Taking [0-9]* (application P, record '"$order"', type 1): active$' <<<"$shown" || fail "no active taking"
+grep -Eq '^  0 .* valid  СЛУЖЕБНО ГЕНЕРИРАНО$' <<<"$shown" || fail "no expected row"
+
+document=$("$desk" pay --orders "$order" "${session[@]}" | sed -E 's/^Document ([0-9]+) .*/\1/')
+shown=$("$desk" takings show --document "$document" "${session[@]}")
+echo "$shown"
+grep -Eq '^  1 .* '"$document"'  valid ' <<<"$shown" || fail "no payment row for document $document"
+
+# The payment's settlement lost: settle writes it once.
+sql "delete from PayTaking where PT_INID = $document"
+out=$("$desk" takings settle --document "$document" "${session[@]}")
+[[ $out == "Document $document: its payment rows were written (1)." ]] || fail "settle said: $out"
+out=$("$desk" takings settle --document "$document" "${session[@]}")
+[[ $out == "Document $document: its rows are there already; nothing changed." ]] || fail "settle again: $out"
+[[ $(count "select count(*) from PayTaking where PT_INID = $document") == 1 ]] || fail "payment rows twice"
+
+"$desk" annul "$document" --reason 'грешка' "${session[@]}" >/dev/null
+shown=$("$desk" takings show --order "$order" "${session[@]}")
+echo "$shown"
+grep -q 'type 1): annulled$' <<<"$shown" || fail "the taking is not annulled"
+grep -Eq '  annulled  ' <<<"$shown" || fail "the payment is not marked annulled"
+grep -Eq 'annulment entry of 1 ' <<<"$shown" || fail "no annulment entry"
+
+# The annulment's reversal lost: settle writes it once.
+sql "delete from PayTaking where PT_PAYSTATUS = 2; update PayTaking set PT_PAYSTATUS = 0 where PT_INID = $document; update Taking set T_STATE = 0"
+out=$("$desk" takings settle --document "$document" "${session[@]}")
+[[ $out == "Document $document: its payment rows were reversed (1)." ]] || fail "settle said: $out"
+"$desk" takings settle --document "$document" "${session[@]}" | grep -q 'nothing changed' || fail "reversed twice"
+[[ $(count "select count(*) from PayTaking where PT_PAYSTATUS = 2") == 1 ]] || fail "annulment entries"
+[[ $(count "select T_STATE from Taking") == 1 ]] || fail "the taking is active again"
+
+cancellation=$(count "select IN_ID from Invoices where IN_ANUL = 'C'")
+out=$("$desk" takings settle --document "$cancellation" "${session[@]}")
+[[ $out == *"it is a cancellation; nothing changed; settle the document it cancels, $document." ]] || fail "$out"
+if "$desk" takings settle --document 9999 "${session[@]}" 2>"$work/err"; then fail "a missing document settled"; fi
+grep -q 'Invoice with id 9999 does not exist.' "$work/err" || fail "missing document: $(cat "$work/err")"
+"$desk" takings show --order 9999 "${session[@]}" | grep -q '^Tax order 9999 has no taking.$' || fail "no-taking"
+echo "plexa-desk takings: all good"

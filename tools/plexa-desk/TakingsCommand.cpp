@@ -1,0 +1,196 @@
+#include "TakingsCommand.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "DeskCommand.h"
+#include "DeskDatabase.h"
+#include "AnnulCommand.h"
+#include "InstallLayout.h"
+#include "OrderCommand.h"
+#include "PayCommand.h"
+#include "TakingsView.h"
+#include "plexanoui.h"
+#include "takings/uTakingSettlement.h"
+
+namespace desk {
+namespace {
+
+constexpr const char* kTakingOfOrderSql =
+    "select T_ID from TakingTaxOrder join Taking on (T_ID = TTO_TID) where TTO_TOID = ? order by T_ID";
+constexpr const char* kTakingsOfDocumentSql =
+    "select distinct PT_ID from PayTaking where PT_INID = ? order by PT_ID";
+constexpr const char* kTakingSql =
+    "select T_ID, T_APPCODE, T_APPID1, T_TTID, T_REASON, T_DUTYSUM, T_DUTYDDS, T_STATE, T_ANULDATE, T_ANULREASON "
+    "from Taking where T_ID = ?";
+constexpr const char* kPaymentRowsSql =
+    "select PT_NUM, PT_PAYDATE, PT_PAYWAY, PT_PAYDOCNUM, PT_EXPECTEDSUM, PT_PAYSUM, PT_PAYDDS, PT_INID, "
+    "PT_PAYSTATUS, PT_ANULNUM, PT_TEXT from PayTaking where PT_ID = ? order by PT_NUM";
+
+const std::string& text(const ShownRow& row, std::size_t i) { return row.at(i).text; }
+
+const char* paymentState(const std::string& status) {
+    if (status == "0") return "valid";
+    if (status == "1") return "annulled";
+    if (status == "2") return "annulment entry";
+    return "unknown";
+}
+
+void printTaking(DeskDatabase& db, int takingId) {
+    const std::vector<ShownRow> takings = db.rows(kTakingSql, {takingId});
+    if (takings.empty()) return;
+    const ShownRow& t = takings.front();
+    const bool annulled = text(t, 7) == "1";
+    std::printf("Taking %s (application %s, record %s, type %s): %s\n", text(t, 0).c_str(), text(t, 1).c_str(),
+                text(t, 2).c_str(), text(t, 3).c_str(), annulled ? "annulled" : "active");
+    std::printf("  %s; owed %s, VAT %s\n", text(t, 4).c_str(), text(t, 5).c_str(), text(t, 6).c_str());
+    if (annulled) std::printf("  annulled on %s: %s\n", text(t, 8).c_str(), text(t, 9).c_str());
+    std::printf("  %-3s  %-16s  %-3s  %-22s  %9s  %9s  %8s  %8s  %s\n", "num", "date", "way", "document", "expected",
+                "paid", "VAT", "doc id", "state");
+    for (const ShownRow& p : db.rows(kPaymentRowsSql, {takingId})) {
+        std::string state = paymentState(text(p, 8));
+        if (!p.at(9).null && text(p, 8) == "2") state += " of " + text(p, 9);
+        std::printf("  %-3s  %-16s  %-3s  %-22s  %9s  %9s  %8s  %8s  %s  %s\n", text(p, 0).c_str(),
+                    text(p, 1).c_str(), text(p, 2).c_str(), text(p, 3).c_str(), text(p, 4).c_str(),
+                    text(p, 5).c_str(), text(p, 6).c_str(), text(p, 7).c_str(), state.c_str(), text(p, 10).c_str());
+    }
+}
+
+bool positiveId(const std::string& word, int& id) {
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || !end || *end != '\0' || value <= 0 || value > 2147483647L) return false;
+    id = static_cast<int>(value);
+    return true;
+}
+
+const char* settlementText(plexa::takings::TSettlementOutcome outcome) {
+    using plexa::takings::TSettlementOutcome;
+    switch (outcome) {
+        case TSettlementOutcome::PaymentRecorded: return "its payment rows were written";
+        case TSettlementOutcome::PaymentReversed: return "its payment rows were reversed";
+        case TSettlementOutcome::AlreadySettled: return "its rows are there already; nothing changed";
+        case TSettlementOutcome::NoTakings: return "none of its tax orders has a taking; nothing changed";
+        case TSettlementOutcome::NeverPaid: return "it is cancelled and no payment rows name it; nothing changed";
+        case TSettlementOutcome::NotReversed:
+            return "it is cancelled in a pending-payment state that leaves the takings; nothing changed";
+        case TSettlementOutcome::CancellationDocument: return "it is a cancellation; nothing changed";
+        case TSettlementOutcome::IncomeConnectionOff:
+            return "this installation keeps no takings (settings 14001, 14002); nothing changed";
+    }
+    return "";
+}
+
+// The settlement is the library's own, so that it writes exactly what the
+// payment or the annulment writes: plexa-desk carries the library's core
+// for this command and runs it in this process, initialised and logged in
+// as the exports do it. The loaded library is not used here.
+int settle(const SessionOptions& session, int documentId) {
+    // The core looks for the login library beside itself, which here is
+    // the program; the library of this tree has it beside it.
+    const char* configured = std::getenv("PLEXA_LIBRARY");
+    const std::string library = configured && *configured ? configured : LibraryOfTree();
+    setenv("PLEXA_LOGIN_LIBRARY_DIR", std::filesystem::path(library).parent_path().c_str(), 0);
+    try {
+        ::InitPlexaNoUI(0, session.dbUser.c_str(), session.dbPassword.c_str(), session.connection.c_str(),
+                        session.usersFile.c_str());
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure("initialisation", e);
+        return 1;
+    }
+    int rc = 0;
+    try {
+        ::InitPlexaNoUIUser(session.userId, ToLibrary(session.operatorName).c_str(), "");
+        const auto result = plexa::takings::TakingSettlement::SettleDocument(documentId);
+        std::printf("Document %d: %s", documentId, settlementText(result.Outcome));
+        if (result.Rows > 0) std::printf(" (%d)", result.Rows);
+        if (result.CancelledDocumentID > 0) std::printf("; settle the document it cancels, %d", result.CancelledDocumentID);
+        std::printf(".\n");
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure("login", e);
+        rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plexa-desk: settling the takings of document %d failed: %s\n", documentId,
+                     FromLibrary(e.what()).c_str());
+        rc = 1;
+    }
+    try {
+        ::DeinitPlexaNoUI();
+    } catch (const EPlexaNoUIException&) {
+        // The settlement has committed or rolled back already.
+    }
+    return rc;
+}
+
+}  // namespace
+
+void PrintTakingsOfOrder(const SessionOptions& session, int orderId) {
+    DeskDatabase db(session);
+    const std::vector<ShownRow> takings = db.rows(kTakingOfOrderSql, {orderId});
+    if (takings.empty()) std::printf("Tax order %d has no taking.\n", orderId);
+    for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
+}
+
+void PrintTakingsOfDocument(const SessionOptions& session, int documentId) {
+    DeskDatabase db(session);
+    const std::vector<ShownRow> takings = db.rows(kTakingsOfDocumentSql, {documentId});
+    if (takings.empty()) std::printf("No payment row names document %d.\n", documentId);
+    for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
+}
+
+void DemoTakings(Library& lib, const SessionOptions& session, int payerId) {
+    // Reading the takings is the demo's own view; its failure stops nothing.
+    auto show = [&](int orderId) {
+        try {
+            PrintTakingsOfOrder(session, orderId);
+        } catch (const std::runtime_error& e) {
+            std::printf("  (the takings could not be read: %s)\n", e.what());
+        }
+    };
+    std::printf("Takings kept for the other applications:\n");
+    const CreatedOrder order = CreateOrder(lib, {.payerId = payerId, .taxId = 6});
+    std::printf("A certificate ordered, order %d: its taking and expected row:\n", order.id);
+    show(order.id);
+    const PaidDocument paid = PayOrders(lib, std::to_string(order.id), 'C', 0);
+    std::printf("Paid with document %d (%s): the payment row:\n", paid.invoiceId, paid.designation.c_str());
+    show(order.id);
+    AnnulDocument(lib, paid.invoiceId, "платено по грешка");
+    std::printf("Document %d cancelled: the payment annulled, its reversal, the taking annulled:\n", paid.invoiceId);
+    show(order.id);
+}
+
+int TakingsCommand(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || (arguments[0] != "show" && arguments[0] != "settle"))
+        return UsageError("takings", arguments.empty() ? std::string("the action show or settle is missing")
+                                                       : "unknown action " + arguments[0]);
+    const std::string action = arguments[0];
+    std::vector<std::string> args(arguments.begin() + 1, arguments.end());
+    SessionOptions session;
+    NamedValues values;
+    std::string error;
+    if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error))
+        return UsageError("takings", error);
+    for (const auto& [name, value] : values)
+        if (name != "document" && (name != "order" || action == "settle"))
+            return UsageError("takings", "unknown option --" + name);
+    if (values.size() != 1)
+        return UsageError("takings", action == "settle" ? "takings settle needs --document ID"
+                                                        : "takings show needs either --order ID or --document ID");
+    const auto& [name, value] = *values.begin();
+    int id = 0;
+    if (!positiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
+    if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");
+    if (action == "settle") return settle(session, id);
+    try {
+        if (name == "order") PrintTakingsOfOrder(session, id);
+        else PrintTakingsOfDocument(session, id);
+        return 0;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "plexa-desk: reading the takings failed: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace desk
