@@ -2,6 +2,7 @@
 
 #include "data/ConnectionFactory.h"
 #include "data/SimpleManager.h"
+#include "data/TransactionScope.h"
 
 namespace plexa::rendering {
 
@@ -67,12 +68,16 @@ bool ProbeSubstituteLines(int documentId) {
 }  // namespace
 
 void TRenderingData::Load(int documentId) {
-    CopyInto("RenderInvoice", kInvoiceSql, documentId, invoice_);
-    CopyInto("RenderInvoiceFake", kInvoiceFakeSql, documentId, invoiceFake_);
-    CopyInto("RenderAcc", kAccSql, documentId, acc_);
-    CopyInto("RenderBank", kBankSql, documentId, bank_);
-    CopyInto("RenderSummary", kSummarySql, documentId, summary_);
-    hasSubstituteLines_ = ProbeSubstituteLines(documentId);
+    // One read-only transaction (or the caller's) for the five statements
+    // and the probe, so that the copies agree with each other.
+    data::RunInTransaction(data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {
+        CopyInto("RenderInvoice", kInvoiceSql, documentId, invoice_);
+        CopyInto("RenderInvoiceFake", kInvoiceFakeSql, documentId, invoiceFake_);
+        CopyInto("RenderAcc", kAccSql, documentId, acc_);
+        CopyInto("RenderBank", kBankSql, documentId, bank_);
+        CopyInto("RenderSummary", kSummarySql, documentId, summary_);
+        hasSubstituteLines_ = ProbeSubstituteLines(documentId);
+    });
 }
 
 }  // namespace plexa::rendering

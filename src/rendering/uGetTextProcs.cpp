@@ -4,6 +4,7 @@
 
 #include "data/ConnectionFactory.h"
 #include "data/SimpleManager.h"
+#include "data/TransactionScope.h"
 #include "rendering/DocumentFile.h"
 #include "rendering/uPreviewInvoice.h"
 
@@ -82,13 +83,15 @@ TPayDocNumbers GetTextProcs::ReadNumbers(int documentId) {
 }
 
 std::string GetTextProcs::DocumentText(int documentId, int docType) {
-    CheckNumberFor(docType, ReadNumbers(documentId), documentId);
-    std::string path;
-    {
-        TPreviewInvoice preview;
-        preview.Render(documentId);
-        path = FileFor(docType, preview.Files(), documentId);
-    }
+    // The numbers checked and the data rendered are read in one read-only
+    // transaction: one snapshot of the document, one start and one commit.
+    const std::string path = data::RunInTransaction(
+        data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {
+            CheckNumberFor(docType, ReadNumbers(documentId), documentId);
+            TPreviewInvoice preview;
+            preview.Render(documentId);
+            return FileFor(docType, preview.Files(), documentId);
+        });
     return ReadDocumentFile(path);
 }
 

@@ -447,6 +447,39 @@ test::TRow InvoiceHeader(int id) {
     return row;
 }
 
+// The head of the fixture's invoice with the print settings at their
+// defaults under the current designations: no lead line, no МОЛ lines, no
+// additional information, no bank lines; 14 lines.
+Lines DefaultInvoiceHead(const std::string& title) {
+    const std::string titleLine = title + W(" Номер 0000000005 / Дата 05.03.2024 г."_w);
+    const int front = (78 - static_cast<int>(titleLine.size())) / 2;
+    return {
+        "+" + Repeat('-', 78) + "+",
+        "|" + Blanks(front) + titleLine + Blanks(78 - front - static_cast<int>(titleLine.size())) + "|",
+        "|" + Blanks(14) + W("Място на изд.: ОБЩИНА ПРИМЕР, Пример, ул. Първа 1"_w) + Blanks(15) + "|",
+        "|" + Repeat('-', 78) + "|",
+        W("|ПОЛУЧАТЕЛ"_w) + Blanks(30) + W("|ДОСТАВЧИК"_w) + Blanks(29) + "|",
+        W("|Иван Иванов"_w) + Blanks(28) + W("|ОБЩИНА ПРИМЕР"_w) + Blanks(25) + "|",
+        "|" + Blanks(39) + "|" + Blanks(38) + "|",
+        W("|гр./с.  София"_w) + Blanks(26) + W("|гр./с.  Пример"_w) + Blanks(24) + "|",
+        W("|адрес   ул. Втора 2"_w) + Blanks(20) + W("|адрес   ул. Първа 1"_w) + Blanks(19) + "|",
+        "|" + Blanks(78) + "|",
+        W("|ИН по ЗДДС  "_w) + Blanks(27) + W("|ИН по ЗДДС BG000000000"_w) + Blanks(16) + "|",
+        W("|ЕИК     7501010010"_w) + Blanks(21) + W("|ЕИК     000000000"_w) + Blanks(21) + "|",
+        "|" + Repeat('-', 78) + "|",
+        W("|Данък сгради"_w) + Blanks(66) + "|",
+    };
+}
+
+Lines Joined(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A line of 80 characters: "|", the text filled to 78, "|".
+std::string Framed(const std::string& text) { return "|" + text + Blanks(78 - static_cast<int>(text.size())) + "|"; }
+
 TEST_F(PreviewInvoiceTest, AnInvoiceHeadWithThePrintSettingsAtTheirDefaults) {
     Insert(InvoiceHeader(100), OneLine(100));
     const TPrintableFiles files = Render(100);
@@ -508,6 +541,327 @@ TEST_F(PreviewInvoiceTest, TheInvoiceTitleAndLeadText) {
         EXPECT_EQ(lines[2], "|" + Blanks(front) + c.lead + Blanks(78 - front - static_cast<int>(c.lead.size())) + "|")
             << c.flag << c.kind << c.vat;
     }
+}
+
+std::string Left(const std::string& text, int width) { return text + Blanks(width - static_cast<int>(text.size())); }
+std::string Right(const std::string& text, int width) { return Blanks(width - static_cast<int>(text.size())) + text; }
+
+// The fixture's invoice with the columns the foot reads.
+test::TRow FootInvoiceHeader(int id, const test::TRow& changes) {
+    test::TRow row = InvoiceHeader(id);
+    row["IN_DDSEVENTDATE"] = "'2024-03-04 00:00:00'";
+    row["IN_NODDSDESCR"] = test::Quoted(W("чл. 113"_w));
+    for (const auto& [column, value] : changes) row[column] = value;
+    return row;
+}
+
+// The two lines of the amount in words of 12.50 in the invoice foot.
+const std::string kWords1 = W("Всичко за плащане словом: дванадесет лева и"_w);
+const std::string kWords2 = W("петдесет стотинки"_w);
+const std::string kFootRun = "|" + Repeat('-', 49) + "+" + Repeat('-', 12) + "+" + Repeat('-', 15) + "|";
+
+TEST_F(PreviewInvoiceTest, AWholeInvoiceUnderTheCurrentDesignations) {
+    Insert(FootInvoiceHeader(200, {}), OneLine(200));
+    const Lines foot = {
+        "+" + Repeat('-', 78) + "+",
+        "|" + Left(kWords1, 49) + "|" + Right(W("Стойност"_w), 12) + "|" + Right("12.50", 15) + "|",
+        "|" + Left(kWords2, 49) + "|" + Right(W("ДДС"_w), 12) + "|" + Blanks(15) + "|",
+        "|" + Blanks(49) + "|" + Blanks(12) + "|" + Right("0.00", 15) + "|",
+        "|" + Left(W("Дата на възникване на дан. събитие: 04.03.2024"_w), 49) + "|" + Right(W("Всичко"_w), 12) + "|" +
+            Right("12.50", 15) + "|",
+        kFootRun,
+        Framed(W("Начин на плащане: В брой."_w)),
+        Framed(""),
+        Framed(""),
+        Framed(W("Основание за неначисляване на ДДС: чл. 113"_w)),
+        "|" + Repeat('-', 78) + "|",
+        W("|Получено от:__________________________| Съставил: ____________________________|"_w),
+        "|" + Blanks(25) + W("/Иван Иванов/|"_w) + Blanks(24) + W("/Мария Петрова/|"_w),
+        "+" + Repeat('-', 78) + "+",
+    };
+    EXPECT_EQ(FileLines(Render(200).invoiceFile), Joined({DefaultInvoiceHead(W("ФАКТУРА"_w)), CurrentStyleLines(), foot}));
+}
+
+// Under the current designations the head keeps its tax-number line, so the
+// earlier designations' head differs from the default one from line 10 on.
+Lines EarlierInvoiceHead(const std::string& title) {
+    Lines head = DefaultInvoiceHead(title);
+    head.resize(10);
+    head.push_back(W("|ЕИК     7501010010"_w) + Blanks(21) + W("|ЕИК     000000000"_w) + Blanks(21) + "|");
+    head.push_back(W("|МОЛ"_w) + Blanks(36) + W("|МОЛ     Иван Петров Иванов"_w) + Blanks(12) + "|");
+    head.push_back("|" + Repeat('-', 78) + "|");
+    head.push_back(W("|Данък сгради"_w) + Blanks(66) + "|");
+    return head;
+}
+
+TEST_F(PreviewInvoiceTest, TaxAndSimplifiedInvoicesUnderTheEarlierDesignations) {
+    struct Case {
+        std::string title;
+        test::TRow sums;
+        Lines totals;
+    } cases[] = {
+        {W("ДАНЪЧНА ФАКТУРА"_w),
+         {{"IN_PAYDDS", "2.08"}, {"IN_PAYDDSSUM", "10.42"}, {"IN_PAYNODDSSUM", "0"}},
+         {"|" + Left(kWords1, 49) + "|" + Right(W("ДДС основа"_w), 12) + "|" + Right("10.42", 15) + "|",
+          "|" + Left(kWords2, 49) + "|" + Right(W("ДДС"_w), 12) + "|" + Right("2.08", 15) + "|",
+          "|" + Blanks(49) + "|" + W("Суми без ДДС"_w) + "|" + Blanks(15) + "|"}},
+        {W("ОПРОСТЕНА ФАКТУРА"_w),
+         {},
+         {"|" + Left(kWords1, 49) + "|" + Right(W("Стойност"_w), 12) + "|" + Right("12.50", 15) + "|",
+          "|" + Left(kWords2, 49) + "|" + Right(W("ДДС"_w), 12) + "|" + Blanks(15) + "|",
+          "|" + Blanks(49) + "|" + Blanks(12) + "|" + Right("0.00", 15) + "|"}},
+    };
+    int id = 210;
+    for (const Case& c : cases) {
+        ++id;
+        test::TRow changes = c.sums;
+        changes["IN_FLAG2007"] = "'F'";
+        Insert(FootInvoiceHeader(id, changes), OneLine(id));
+        const TPrintableFiles files = Render(id);
+        EXPECT_EQ(files.invoiceTitle, c.title);
+        Lines foot = {"+" + Repeat('-', 78) + "+"};
+        for (const std::string& line : c.totals) foot.push_back(line);
+        const Lines rest = {
+            // No tax-event date and no reason for no VAT; the ЛООСО lines show.
+            "|" + Blanks(49) + "|" + Right(W("Всичко"_w), 12) + "|" + Right("12.50", 15) + "|",
+            kFootRun,
+            Framed(W("Начин на плащане: В брой."_w)),
+            Framed(""),
+            Framed(""),
+            Framed(""),
+            "|" + Repeat('-', 78) + "|",
+            W("|Платено от: __________________________| Съставил: ____________________________|"_w),
+            "|" + Blanks(25) + W("/Иван Иванов/|"_w) + Blanks(24) + W("/Мария Петрова/|"_w),
+            "|" + Right(W("ЛООСО: __________________________"_w), 38) + "|" +
+                Right(W("ЛООСО: ____________________________"_w), 39) + "|",
+            "+" + Repeat('-', 78) + "+",
+        };
+        for (const std::string& line : rest) foot.push_back(line);
+        EXPECT_EQ(FileLines(files.invoiceFile), Joined({EarlierInvoiceHead(c.title), CurrentStyleLines(), foot}))
+            << c.title;
+    }
+}
+
+TEST_F(PreviewInvoiceTest, UnderTheCurrentDesignationsAnInvoiceWithVatPrintsTheBareReason) {
+    Insert(FootInvoiceHeader(220, {{"IN_PAYDDS", "2.08"}, {"IN_PAYDDSSUM", "10.42"}, {"IN_PAYNODDSSUM", "0"}}),
+           OneLine(220));
+    const Lines lines = FileLines(Render(220).invoiceFile);
+    ASSERT_EQ(lines.size(), 14u + 4u + 14u);
+    EXPECT_EQ(lines[18 + 1], "|" + Left(kWords1, 49) + "|" + Right(W("ДДС основа"_w), 12) + "|" + Right("10.42", 15) + "|");
+    EXPECT_EQ(lines[18 + 9], Framed(W("Основание за неначисляване на ДДС: "_w)));
+    EXPECT_EQ(lines[18 + 11], W("|Получено от:__________________________| Съставил: ____________________________|"_w));
+}
+
+// With the unit name under the operator the signatures grow by a line; the
+// ЛООСО lines, where they show, move below them instead of being drawn over.
+TEST_F(PreviewInvoiceTest, TheUnitNameUnderTheSignaturesOverwritesNothing) {
+    Print().PrintUnitName = true;
+    const std::string paidBy = W("|Платено от: __________________________| Съставил: ____________________________|"_w);
+    const std::string received = W("|Получено от:__________________________| Съставил: ____________________________|"_w);
+    const std::string names = "|" + Blanks(25) + W("/Иван Иванов/|"_w) + Blanks(24) + W("/Мария Петрова/|"_w);
+    const std::string unit = "|" + Blanks(38) + "|" + Blanks(24) + W("Общинска служба|"_w);
+    const std::string looso = "|" + Right(W("ЛООСО: __________________________"_w), 38) + "|" +
+                              Right(W("ЛООСО: ____________________________"_w), 39) + "|";
+    struct Case {
+        const char* flag;
+        Lines tail;
+    } cases[] = {
+        {"'F'", {paidBy, names, unit, looso, "+" + Repeat('-', 78) + "+"}},
+        {"'T'", {received, names, unit, "+" + Repeat('-', 78) + "+"}},
+    };
+    int id = 230;
+    for (const Case& c : cases) {
+        ++id;
+        Insert(FootInvoiceHeader(id, {{"IN_FLAG2007", c.flag}, {"IN_OPERATORUNITID", "900"}}), OneLine(id));
+        const Lines lines = FileLines(Render(id).invoiceFile);
+        ASSERT_GT(lines.size(), c.tail.size());
+        EXPECT_EQ(Lines(lines.end() - static_cast<long>(c.tail.size()), lines.end()), c.tail) << c.flag;
+        EXPECT_EQ(lines[lines.size() - c.tail.size() - 1], "|" + Repeat('-', 78) + "|") << c.flag;
+    }
+}
+
+class InvoiceBankTest : public PreviewInvoiceTest {
+protected:
+    void SetUp() override {
+        PreviewInvoiceTest::SetUp();
+        reference::TRegInfo& reg = reference::RegInfo();
+        reg.Bank = W("Примерна банка"_w);
+        reg.ToKlon = "5";
+        reg.Account = "12345678";
+        reg.BankCode = "96611012";
+        reg.BIN = "1001";
+        reg.IBAN = "BG06PRIM96611012345678";
+        reg.BIC = "PRIMBGSF";
+        reg.PayCode = "441400";
+    }
+};
+
+TEST_F(InvoiceBankTest, TheBankLinesOfTheHead) {
+    const Lines account = {
+        "|" + Blanks(39) + W("|Банка   Примерна банка,кл. 5"_w) + Blanks(10) + "|",
+        "|" + Blanks(39) + W("|Б. с/ка 12345678"_w) + Blanks(22) + "|",
+        "|" + Blanks(39) + "|" + Left(W("Код 96611012, БИН 1001"_w), 38) + "|",
+    };
+    const Lines iban = {
+        "|" + Blanks(39) + W("|Банка   Примерна банка,кл. 5"_w) + Blanks(10) + "|",
+        "|" + Blanks(39) + W("|Б. с/ка BG06PRIM96611012345678"_w) + Blanks(8) + "|",
+        "|" + Blanks(39) + "|" + Left(W("BIC PRIMBGSF, Вид плащане 441400"_w), 38) + "|",
+    };
+    struct Case {
+        bool toInvoice;
+        bool onlyNotCash;
+        const char* payWay;
+        bool iban;
+        Lines bankLines;
+    } cases[] = {
+        {false, false, "'C'", false, {}},
+        {false, true, "'V'", false, {}},
+        {true, false, "'C'", false, account},
+        {true, true, "'C'", false, {}},
+        {true, true, "'V'", false, account},
+        {true, false, "'C'", true, iban},
+        {true, true, "'V'", true, iban},
+    };
+    int id = 300;
+    for (const Case& c : cases) {
+        ++id;
+        Print().PrintBankDddsAccToInvoice = c.toInvoice;
+        Print().PrintBankInfoOnlyNotCash = c.onlyNotCash;
+        Print().PrintIBANInfo = c.iban;
+        Insert(With(InvoiceHeader(id), {{"IN_PAYWAY", c.payWay}}), OneLine(id));
+        Lines head = DefaultInvoiceHead(W("ФАКТУРА"_w));
+        head.insert(head.begin() + 12, c.bankLines.begin(), c.bankLines.end());
+        const Lines lines = FileLines(Render(id).invoiceFile);
+        ASSERT_GT(lines.size(), head.size());
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head)
+            << c.toInvoice << c.onlyNotCash << c.payWay << c.iban;
+        EXPECT_EQ(lines[head.size()], Repeat('-', 79) + "+") << "the lines follow the head";
+    }
+}
+
+TEST_F(InvoiceBankTest, TheBankAppendices) {
+    Print().PrintFullBankInfo = true;
+    // The sample's bank account of budget code 1001, whose name wraps in the
+    // 30 columns of the account form.
+    const Lines accountForm = {
+        W("|Банка"_w) + Blanks(25) + W("Сметка"_w) + Blanks(8) + W("Код"_w) + Blanks(7) + W("БИН"_w) + Blanks(9) +
+            W("Сума"_w) + Blanks(8) + "|",
+        "|" + Left(W("Примерна банка АД, клон Бяло"_w), 30) + Left("12345678", 14) + Left("96611012", 10) +
+            Left("1001", 12) + Right("12.5", 12) + "|",
+        "|" + Left(W("поле"_w), 30) + Blanks(48) + "|",
+        Repeat('-', 80),
+    };
+    const Lines ibanForm = {
+        W("|Банка, IBAN"_w) + Blanks(33) + "BIC" + Blanks(7) + W("Вид плащане"_w) + Blanks(1) + W("Сума"_w) + Blanks(8) +
+            "|",
+        "|" + Left(W("Примерна банка АД, клон Бяло поле"_w), 44) + Left("PRIMBGSF", 10) + Left("441400", 12) +
+            Right("12.5", 12) + "|",
+        "|" + Left("BG06PRIM96611012345678", 78) + "|",
+        Repeat('-', 80),
+    };
+    struct Case {
+        bool iban;
+        bool onlyNotCash;
+        const char* payWay;
+        Lines appendix;
+    } cases[] = {
+        {false, false, "'C'", accountForm},
+        {true, false, "'C'", ibanForm},
+        {true, true, "'C'", {}},
+        {true, true, "'V'", ibanForm},
+    };
+    int id = 320;
+    for (const Case& c : cases) {
+        ++id;
+        Print().PrintIBANInfo = c.iban;
+        Print().PrintBankInfoOnlyNotCash = c.onlyNotCash;
+        Insert(With(InvoiceHeader(id), {{"IN_PAYWAY", c.payWay}}), OneLine(id));
+        const Lines lines = FileLines(Render(id).invoiceFile);
+        // Head, lines and a foot of 14 lines, then the appendix.
+        ASSERT_EQ(lines.size(), 14u + 4u + 14u + c.appendix.size()) << c.iban << c.onlyNotCash << c.payWay;
+        EXPECT_EQ(lines[31], "+" + Repeat('-', 78) + "+");
+        EXPECT_EQ(Lines(lines.begin() + 32, lines.end()), c.appendix) << c.iban << c.onlyNotCash << c.payWay;
+    }
+}
+
+TEST_F(PreviewInvoiceTest, TheAccountablePersonsLinesOnTheInvoice) {
+    Print().PrintMOLtoInvoice = true;
+    Insert(With(InvoiceHeader(340), {{"IN_PERMOLNAME", test::Quoted(W("Петър Петров"_w))}}), OneLine(340));
+    Lines head = DefaultInvoiceHead(W("ФАКТУРА"_w));
+    head.insert(head.begin() + 12,
+                W("|МОЛ     Петър Петров"_w) + Blanks(19) + W("|МОЛ     Иван Петров Иванов"_w) + Blanks(12) + "|");
+    Lines lines = FileLines(Render(340).invoiceFile);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+
+    Print().PrintMOLtoInvoice = false;
+    head = DefaultInvoiceHead(W("ФАКТУРА"_w));
+    lines = FileLines(Render(340).invoiceFile);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+}
+
+TEST_F(PreviewInvoiceTest, ACreditNoteWithItsLeadLineAndWithout) {
+    const test::TRow lead = {{"IN_SECONDINVTYPE", "'C'"}, {"IN_LEADINID", "3"}, {"IN_LEADINNUM", "4"},
+                             {"IN_LEADINDATE", "'2024-03-01 00:00:00'"}};
+    Insert(With(InvoiceHeader(350), lead), OneLine(350));
+    Lines head = DefaultInvoiceHead(W("КРЕДИТНО ИЗВЕСТИЕ"_w));
+    head.insert(head.begin() + 2, "|" + Blanks(20) + W("към ФАКТУРА 0000000004 / 01.03.2024 г."_w) + Blanks(20) + "|");
+    Lines lines = FileLines(Render(350).invoiceFile);
+    ASSERT_GT(lines.size(), head.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(lines[head.size()], Repeat('-', 79) + "+") << "a head of 15 lines";
+
+    sql("update INVOICES set IN_LEADINID = 0 where IN_ID = 350");
+    head = DefaultInvoiceHead(W("КРЕДИТНО ИЗВЕСТИЕ"_w));
+    lines = FileLines(Render(350).invoiceFile);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(lines[head.size()], Repeat('-', 79) + "+") << "a head one line shorter";
+}
+
+TEST_F(PreviewInvoiceTest, AKindOutsideABAndCHasNoTitleAndNoVoucher) {
+    Print().PrintInvVoucher = true;
+    Print().AddAccApp = true;
+    Insert(With(InvoiceHeader(360), {{"IN_SECONDINVTYPE", "'X'"}}), OneLine(360));
+    const TPrintableFiles files = Render(360);
+    EXPECT_EQ(files.invoiceTitle, "");
+    EXPECT_EQ(files.invoiceVoucherFile, "");
+    const Lines lines = FileLines(files.invoiceFile);
+    EXPECT_EQ(lines[1], "|" + Blanks(20) + W(" Номер 0000000005 / Дата 05.03.2024 г."_w) + Blanks(20) + "|");
+    EXPECT_NE(IndexOf(lines, "|" + Blanks(18) + W("Приложение към   0000000005/05.03.2024 г."_w) + Blanks(19) + "|"), -1);
+}
+
+TEST_F(PreviewInvoiceTest, ACommentOfBlanksIsAppendedInParentheses) {
+    Insert(With(InvoiceHeader(370), {{"IN_COMMENT", "'   '"}}), OneLine(370));
+    const Lines lines = FileLines(Render(370).invoiceFile);
+    ASSERT_GT(lines.size(), 24u);
+    EXPECT_EQ(lines[18 + 6], Framed(W("Начин на плащане: В брой.  (   )"_w)));
+}
+
+TEST_F(PreviewInvoiceTest, TheVoucherToADebitNoteUnderTheEarlierDesignationsWithVat) {
+    Print().PrintInvVoucher = true;
+    Insert(With(InvoiceHeader(380), {{"IN_FLAG2007", "'F'"}, {"IN_SECONDINVTYPE", "'B'"}, {"IN_PAYDDS", "2.08"}}),
+           OneLine(380));
+    const TPrintableFiles files = Render(380);
+    EXPECT_EQ(files.invoiceTitle, W("ДАНЪЧНО ДЕБИТНО ИЗВЕСТИЕ"_w));
+    ASSERT_NE(files.invoiceVoucherFile, "");
+    const Lines expected = {
+        "+" + Repeat('-', 78) + "+",
+        W("|  КВИТАНЦИЯ КЪМ ДАНЪЧНА ФАКТУРА  | номер:0000000005   |05.03.2024 г."_w) + Blanks(10) + "|",
+        "|" + Repeat('-', 33) + "+" + Repeat('-', 20) + "+" + Repeat('-', 23) + "|",
+        Framed(W("ОБЩИНА ПРИМЕР, ДАН.НОМ. 1234567890, БУЛСТАТ 000000000"_w)),
+        "|" + Repeat('-', 78) + "|",
+        Framed(W("получена от Иван Иванов, ЕГН  7501010010"_w)),
+        "|" + Repeat('-', 78) + "|",
+        Framed(W("За/срещу  Данък сгради 2024"_w)),
+        Framed(""),
+        "+" + Repeat('-', 78) + "+",
+        W("|словом: дванадесет лева и петдесет стотинки"_w) + Blanks(11) + W("|сумата. лв: 12.50 лв.  |"_w),
+        "|" + Blanks(54) + "|" + Blanks(23) + "|",
+        "|" + Repeat('-', 54) + "+" + Repeat('-', 23) + "|",
+        W("|Платено от: __________________________| Съставил: ____________________________|"_w),
+        "|" + Blanks(25) + W("/Иван Иванов/|"_w) + Blanks(24) + W("/Мария Петрова/|"_w),
+        "+" + Repeat('-', 78) + "+",
+    };
+    EXPECT_EQ(FileLines(files.invoiceVoucherFile), expected);
 }
 
 }  // namespace
