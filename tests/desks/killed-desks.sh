@@ -23,6 +23,7 @@ sysdba_file=/etc/firebird/3.0/SYSDBA.password
 
 db=$(make_server_db killed-desks --sample)
 db_path=${db#*:}
+server_sql "$db" <<<"UPDATE USERS SET USER_DC_ID = 1 WHERE USER_ID = 1; COMMIT;" >/dev/null
 remember_counter_starts "$db"
 printf '1;maria;Maria Petrova;Plexa\n3;elena;Elena Dimitrova;Plexa\n' >"$WORK/users.txt"
 mkdir -p "$WORK/maker" "$WORK/victim" "$WORK/survivor" "$WORK/after"
@@ -57,6 +58,7 @@ for ((t = 0; t < trials; ++t)); do
   sed -n "$((offset + 1)),$((offset + 6))p" "$WORK/orders" >"$WORK/after-orders"
   offset=$((offset + 6))
   with_survivor=$((t % 2 == 0))
+  trial_started=$(date +%s)
 
   "$desk" pay "$library" "$db" "$WORK/users.txt" "$WORK/victim" 1 $((t + 1)) 0 "$WORK/victim-orders" \
     >"$WORK/victim-$t.out" 2>&1 &
@@ -74,8 +76,8 @@ for ((t = 0; t < trials; ++t)); do
     sleep 0.01
   done
   sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
-  kill -KILL "$victim" 2>/dev/null
-  wait "$victim" 2>/dev/null
+  kill -KILL "$victim" 2>/dev/null || true
+  wait "$victim" 2>/dev/null || true
   paid_before_kill=$((paid_before_kill + $(grep -c '^PAID' "$WORK/victim-$t.out" || true)))
 
   if ((with_survivor)); then
@@ -85,21 +87,30 @@ for ((t = 0; t < trials; ++t)); do
     fi
     if grep -q 'Answer: Yes' "$WORK/survivor-$t.trace" 2>/dev/null; then asked=$((asked + 1)); fi
   fi
+  # The server rolls the dead desk's transaction back once it notices the
+  # lost connection; until then the counter row is held and unlock says so.
   locks=$(locked_counters)
-  if [[ -n $locks ]]; then
-    left_locked=$((left_locked + 1))
+  [[ -n $locks ]] && left_locked=$((left_locked + 1))
+  for ((w = 0; w < 300 && ${#locks} > 0; ++w)); do
     while read -r set type; do
-      "$plexa_desk" counters unlock --set "$set" --type "$type" "${session[@]}" >/dev/null &&
+      "$plexa_desk" counters unlock --set "$set" --type "$type" "${session[@]}" >/dev/null 2>&1 &&
         unlocked=$((unlocked + 1))
     done <<<"$locks"
-  fi
+    locks=$(locked_counters)
+    [[ -n $locks ]] && sleep 0.1
+  done
   # Work goes on at the counter after the recovery.
-  if ! "$desk" pay "$library" "$db" "$WORK/users.txt" "$WORK/after" 1 $((t + 900)) 2 "$WORK/after-orders" \
+  # (A lock the administrator could not clear in 30 s this desk recovers
+  # through the question.)
+  if ! PLEXA_CONFIRMATION=yes PLEXA_DESK_COUNTER_WAIT_MS=200 VistrelDebug=on PLEXA_TRACE_FILE="$WORK/after-$t.trace" \
+    timeout 120 "$survivor" pay - "$db" "$WORK/users.txt" "$WORK/after" 1 $((t + 900)) 2 "$WORK/after-orders" \
     >"$WORK/after-$t.out" 2>&1; then
     echo "trial $t: paying after the recovery failed:"; tail -3 "$WORK/after-$t.out"
     failures=$((failures + 1))
   fi
 
+  if grep -q 'Answer: Yes' "$WORK/after-$t.trace" 2>/dev/null; then asked=$((asked + 1)); fi
+  echo "trial $t: $(($(date +%s) - trial_started)) s" >>"$WORK/timing"
   if ! out=$(check_payments "$db") || ! out2=$(EXPECT_ALL_REPORTED=0 check_reported_payments "$db" "$WORK"/*-[0-9]*.out) ||
     ! validate; then
     echo "trial $t:"; echo "$out"; echo "${out2:-}"
@@ -107,8 +118,9 @@ for ((t = 0; t < trials; ++t)); do
   fi
 done
 
+sed 's/^/  /' "$WORK/timing"
 echo "$trials trials: $paid_before_kill payments stood before the kills;" \
-  "the victim left its counter locked $left_locked times: recovered by the other desk's question $asked times," \
+  "the victim left its counter locked $left_locked times: recovered through the operator question $asked times," \
   "by plexa-desk counters unlock $unlocked times"
 echo "checker after the last trial:"
 check_payments "$db" || failures=$((failures + 1))
