@@ -93,7 +93,7 @@ for ((t = 0; t < trials; ++t)); do
   [[ -n $locks ]] && left_locked=$((left_locked + 1))
   for ((w = 0; w < 300 && ${#locks} > 0; ++w)); do
     while read -r set type; do
-      "$plexa_desk" counters unlock --set "$set" --type "$type" "${session[@]}" >/dev/null 2>&1 &&
+      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD "$plexa_desk" counters unlock --set "$set" --type "$type" "${session[@]}" >/dev/null 2>&1 &&
         unlocked=$((unlocked + 1))
     done <<<"$locks"
     locks=$(locked_counters)
