@@ -5,6 +5,7 @@
 #include "payments/uDocCountLocker.h"
 #include "payments/uInvoiceActions.h"
 #include "payments/uInvoiceGenerator.h"
+#include "platform/DatabaseError.h"
 #include "platform/DebugTrace.h"
 #include "platform/ModuleState.h"
 #include "plexanoui.h"
@@ -37,6 +38,12 @@ std::string JoinedIds(const std::vector<int32_t>& ids) {
     return list;
 }
 
+EPlexaNoUIException PaidMeanwhile(const std::string& list) {
+    return EPlexaNoUIException(
+        "PayTaxOrders: Some of the tax orders %s were paid by another payment meanwhile; nothing was paid.",
+        list.c_str());
+}
+
 // Marks the orders paid that are still open. Another desk that paid one of
 // them since they were loaded leaves fewer rows changed than orders paid:
 // then this payment must not stand.
@@ -47,11 +54,15 @@ void MarkOrdersPaid(const std::vector<int32_t>& orderIds) {
     query->reset();
     query->paramByName("to_paid").setAsString("T");
     query->paramByName("open").setAsString("F");
-    query->run(MarkPaidSql(list), false);
-    if (query->rowsAffected() != orderIds.size())
-        throw EPlexaNoUIException("PayTaxOrders: Some of the tax orders %s were paid by another payment meanwhile; "
-                                  "nothing was paid.",
-                                  list.c_str());
+    try {
+        query->run(MarkPaidSql(list), false);
+    } catch (const EDatabaseError& e) {
+        // Another desk marking one of the orders at the same moment: this
+        // desk waited for its commit and then found the row changed.
+        if (e.isLockConflict() || e.isDeadlock()) throw PaidMeanwhile(list);
+        throw;
+    }
+    if (query->rowsAffected() != orderIds.size()) throw PaidMeanwhile(list);
 }
 
 void NotifyPaymentPosted(const TPaymentResult& payment, const taxorders::TInvoiceHeader& document) noexcept {

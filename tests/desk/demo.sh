@@ -14,6 +14,13 @@ echo "$out"
 grep -q 'Session closed' <<<"$out"
 grep -q -- '-> payer 101 (Иван Петров Иванов)' <<<"$out"
 grep -q 'refused: InsertTaxOrder: Please define AYear.' <<<"$out"
+# The payments: a cash order without VAT, an invoice with VAT, the overdue act
+# with its interest line, and the text of the first one's cash receipt order.
+grep -q -- '-> document 1: ПКO 1$' <<<"$out"
+grep -q -- '-> document 2: Ф 1 $' <<<"$out"
+grep -q -- '-> document 3: ПКO 2$' <<<"$out"
+grep -q 'ПРИХОДЕН КАСОВ ОРДЕР       | номер:0000000001' <<<"$out"
+grep -q '|словом: пет лева ' <<<"$out"
 grep -q 'annulment entry of 1  Анулирано плащане от Vistrel Plexa' <<<"$out"
 
 printf '1;maria;;Plexa\n' >"$work/users"

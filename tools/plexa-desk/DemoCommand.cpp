@@ -12,7 +12,9 @@
 #include "DeskSession.h"
 #include "InstallLayout.h"
 #include "OrderCommand.h"
+#include "PayCommand.h"
 #include "PayerCommand.h"
+#include "PrintCommand.h"
 #include "TakingsView.h"
 
 namespace desk {
@@ -60,9 +62,11 @@ struct DemoOrder {
     OrderFields fields;
 };
 
-void createOrders(Library& lib, int person, int firm) {
-    double actDate = 0;
+// The ids of the orders in the table's order; 0 for a refused one.
+std::vector<int> createOrders(Library& lib, int person, int firm) {
+    double actDate = 0, rentDue = 0;
     ParseDay("15.03.2026", actDate);
+    ParseDay("31.12.2099", rentDue);
     const DemoOrder orders[] = {
         {"yearly property tax 2026", {.payerId = person, .taxId = 1, .year = 2026, .price = 124.6}},
         {"a certificate at the catalogue price", {.payerId = person, .taxId = 6}},
@@ -70,17 +74,52 @@ void createOrders(Library& lib, int person, int firm) {
         {"an act due since 15.03.2026",
          {.payerId = firm, .taxId = 4, .price = 80, .toDate = actDate, .extNumber = "АУАН 17/2026"}},
         {"a yearly tax without its year", {.payerId = person, .taxId = 2, .price = 30}},
+        {"rent with VAT, due 31.12.2099", {.payerId = firm, .taxId = 5, .toDate = rentDue}},
     };
     std::printf("Creating tax orders:\n");
+    std::vector<int> ids;
     for (const DemoOrder& order : orders) {
         try {
             const CreatedOrder created = CreateOrder(lib, order.fields);
             std::printf("  %-40s -> order %d for payer %d: %s\n", order.what, created.id, order.fields.payerId,
                         created.text.c_str());
+            ids.push_back(created.id);
         } catch (const EPlexaNoUIException& e) {
             std::printf("  %-40s -> refused: %s\n", order.what, FromLibrary(e.what()).c_str());
+            ids.push_back(0);
         }
     }
+    return ids;
+}
+
+struct DemoPayment {
+    const char* what;
+    int order;
+    char way;
+};
+
+// Pays the certificate in cash (no VAT), the rent (VAT) and the overdue act
+// (with its interest line); returns the document of the first.
+int payOrders(Library& lib, const std::vector<int>& orders) {
+    const DemoPayment payments[] = {
+        {"the certificate in cash, without VAT", orders[1], 'C'},
+        {"the rent with VAT", orders[5], 'C'},
+        {"the act overdue since 15.03.2026", orders[3], 'C'},
+    };
+    std::printf("Paying tax orders:\n");
+    int first = 0;
+    for (const DemoPayment& payment : payments) {
+        const PaidDocument paid = PayOrders(lib, std::to_string(payment.order), payment.way, 0);
+        std::printf("  %-40s -> document %d: %s\n", payment.what, paid.invoiceId, paid.designation.c_str());
+        if (first == 0) first = paid.invoiceId;
+    }
+    return first;
+}
+
+void printCashOrder(Library& lib, int documentId) {
+    constexpr int kCashReceiptOrder = 2;
+    std::printf("The cash receipt order of document %d:\n%s\n", documentId,
+                FromLibrary(DocumentText(lib, documentId, kCashReceiptOrder)).c_str());
 }
 
 void printPrices(Library& lib, int taxId) {
@@ -157,7 +196,8 @@ int DemoCommand(const std::vector<std::string>& args) {
         printVouchers(lib);
         const std::vector<int> payers = registerPayers(lib);
         printPrices(lib, 7);
-        createOrders(lib, payers.front(), payers.back());
+        const std::vector<int> orders = createOrders(lib, payers.front(), payers.back());
+        printCashOrder(lib, payOrders(lib, orders));
         // A taking through its order, payment and annulment.
         DemoTakings(lib, session, payers.front());
     } catch (const EPlexaNoUIException& e) {
