@@ -16,10 +16,8 @@
 namespace plexa::payments {
 namespace {
 
-// The id list is pasted in: it is made of integers the code joined itself.
-std::string MarkPaidSql(const std::string& idList) {
-    return "update TaxOrders set TO_PAID = :to_paid where (TO_ID in (" + idList + ")) and (TO_PAID = :open)";
-}
+constexpr const char* kMarkPaidSql =
+    "update TaxOrders set TO_PAID = :to_paid where (TO_ID = :TO_ID) and (TO_PAID = :open)";
 constexpr const char* kMarkPaidQuery = "PayTaxOrders";
 
 struct TPaymentPostedSlot {
@@ -48,21 +46,26 @@ EPlexaNoUIException PaidMeanwhile(const std::string& list) {
 // them since they were loaded leaves fewer rows changed than orders paid:
 // then this payment must not stand.
 void MarkOrdersPaid(const std::vector<int32_t>& orderIds) {
-    if (orderIds.empty()) return;
-    const std::string list = JoinedIds(orderIds);
+    // One statement text for every payment: the data layer keeps each text
+    // it prepared for the life of the connection.
     data::TPooledQuery query(data::DataManager(), kMarkPaidQuery);
-    query->reset();
-    query->paramByName("to_paid").setAsString("T");
-    query->paramByName("open").setAsString("F");
+    uint64_t marked = 0;
     try {
-        query->run(MarkPaidSql(list), false);
+        for (int32_t orderId : orderIds) {
+            query->reset();
+            query->paramByName("to_paid").setAsString("T");
+            query->paramByName("TO_ID").setAsInteger(orderId);
+            query->paramByName("open").setAsString("F");
+            query->run(kMarkPaidSql, false);
+            marked += query->rowsAffected();
+        }
     } catch (const EDatabaseError& e) {
         // Another desk marking one of the orders at the same moment: this
         // desk waited for its commit and then found the row changed.
-        if (e.isLockConflict() || e.isDeadlock()) throw PaidMeanwhile(list);
+        if (e.isLockConflict() || e.isDeadlock()) throw PaidMeanwhile(JoinedIds(orderIds));
         throw;
     }
-    if (query->rowsAffected() != orderIds.size()) throw PaidMeanwhile(list);
+    if (marked != orderIds.size()) throw PaidMeanwhile(JoinedIds(orderIds));
 }
 
 void NotifyPaymentPosted(const TPaymentResult& payment, const taxorders::TInvoiceHeader& document) noexcept {

@@ -31,4 +31,11 @@ order=$("$desk" order add --payer 101 --tax 7 --ext-number ' 42 ' "${session[@]}
 [[ $order == *'for payer 101: Скица на поземлен имот - 42' ]] || { echo "unexpected: $order"; exit 1; }
 if "$desk" prices 99 "${session[@]}" 2>"$work/err"; then echo "an unknown tax had prices"; exit 1; fi
 grep -q 'Tax with id 99 does not exist!' "$work/err"
+# The invoice of the demo as the library reads it, and a document that is not there.
+shown=$("$desk" document show 2 "${session[@]}")
+grep -q '^Document 2: Ф 1 $' <<<"$shown"
+grep -q 'total 144.00, VAT 24.00; numbers: invoice 1, cash receipt order -1' <<<"$shown"
+grep -q '  1     5              120.00     24.00   20.00  Наем на общински имот' <<<"$shown"
+if "$desk" document show 999 "${session[@]}" 2>"$work/err"; then echo "a missing document was shown"; exit 1; fi
+grep -q 'Invoice with id 999 was not found.' "$work/err"
 echo "plexa-desk: all good"

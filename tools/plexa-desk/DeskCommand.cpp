@@ -6,6 +6,7 @@
 #include "AnnulCommand.h"
 #include "CounterCommand.h"
 #include "DemoCommand.h"
+#include "DocumentCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
 #include "PayCommand.h"
@@ -113,6 +114,8 @@ const std::vector<DeskCommand>& Commands() {
           {"--set N", "the counter set (DC_ID) to unlock"},
           {"--type T", "the document type (1 cash receipt order, 3 invoice, 4 receipt, 7 non-cash receipt)"}},
          true, CountersCommand},
+        {"document", "document show ID SESSION", "a payment document: its header, lines and designation",
+         {{"ID", "the payment document (its IN_ID)"}}, true, DocumentCommand},
         {"takings", "takings show --order ID | --document ID SESSION | takings settle --document ID SESSION",
          "the takings of a tax order or a payment document; apply a document's missing settlement",
          {{"show", "the taking with its payment rows and their states"},

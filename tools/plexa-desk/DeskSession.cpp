@@ -194,4 +194,12 @@ int RunSessionCommand(std::vector<std::string> args, const char* command, const 
     }
 }
 
+bool PositiveId(const std::string& word, int& id) {
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || !end || *end != '\0' || value <= 0 || value > 2147483647L) return false;
+    id = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace desk

@@ -52,6 +52,9 @@ int RunAddCommand(const std::vector<std::string>& arguments, const char* command
                   const std::function<bool(const NamedValues&, std::string&)>& parse,
                   const std::function<void(Library&)>& work);
 
+// A decimal identifier from 1 to 2147483647; false for anything else.
+bool PositiveId(const std::string& word, int& id);
+
 // UTF-8 on the command line and the terminal, Windows-1251 inside.
 std::string ToLibrary(const std::string& utf8);
 std::string FromLibrary(const std::string& cp1251);

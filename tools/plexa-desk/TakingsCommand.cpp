@@ -1,14 +1,12 @@
 #include "TakingsCommand.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
 #include "AnnulCommand.h"
-#include "InstallLayout.h"
+#include "CoreSession.h"
 #include "OrderCommand.h"
 #include "PayCommand.h"
 #include "TakingsView.h"
@@ -58,14 +56,6 @@ void printTaking(DeskDatabase& db, int takingId) {
     }
 }
 
-bool positiveId(const std::string& word, int& id) {
-    char* end = nullptr;
-    const long value = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || !end || *end != '\0' || value <= 0 || value > 2147483647L) return false;
-    id = static_cast<int>(value);
-    return true;
-}
-
 const char* settlementText(plexa::takings::TSettlementOutcome outcome) {
     using plexa::takings::TSettlementOutcome;
     switch (outcome) {
@@ -84,44 +74,16 @@ const char* settlementText(plexa::takings::TSettlementOutcome outcome) {
 }
 
 // The settlement is the library's own, so that it writes exactly what the
-// payment or the annulment writes: plexa-desk carries the library's core
-// for this command and runs it in this process, initialised and logged in
-// as the exports do it. The loaded library is not used here.
+// payment or the annulment writes.
 int settle(const SessionOptions& session, int documentId) {
-    // The core looks for the login library beside itself, which here is
-    // the program; the library of this tree has it beside it.
-    const char* configured = std::getenv("PLEXA_LIBRARY");
-    const std::string library = configured && *configured ? configured : LibraryOfTree();
-    setenv("PLEXA_LOGIN_LIBRARY_DIR", std::filesystem::path(library).parent_path().c_str(), 0);
-    try {
-        ::InitPlexaNoUI(0, session.dbUser.c_str(), session.dbPassword.c_str(), session.connection.c_str(),
-                        session.usersFile.c_str());
-    } catch (const EPlexaNoUIException& e) {
-        PrintFailure("initialisation", e);
-        return 1;
-    }
-    int rc = 0;
-    try {
-        ::InitPlexaNoUIUser(session.userId, ToLibrary(session.operatorName).c_str(), "");
+    const std::string what = "settling the takings of document " + std::to_string(documentId);
+    return RunInCore(session, what.c_str(), [&] {
         const auto result = plexa::takings::TakingSettlement::SettleDocument(documentId);
         std::printf("Document %d: %s", documentId, settlementText(result.Outcome));
         if (result.Rows > 0) std::printf(" (%d)", result.Rows);
         if (result.CancelledDocumentID > 0) std::printf("; settle the document it cancels, %d", result.CancelledDocumentID);
         std::printf(".\n");
-    } catch (const EPlexaNoUIException& e) {
-        PrintFailure("login", e);
-        rc = 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "plexa-desk: settling the takings of document %d failed: %s\n", documentId,
-                     FromLibrary(e.what()).c_str());
-        rc = 1;
-    }
-    try {
-        ::DeinitPlexaNoUI();
-    } catch (const EPlexaNoUIException&) {
-        // The settlement has committed or rolled back already.
-    }
-    return rc;
+    });
 }
 
 }  // namespace
@@ -180,7 +142,7 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
                                                         : "takings show needs either --order ID or --document ID");
     const auto& [name, value] = *values.begin();
     int id = 0;
-    if (!positiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
+    if (!PositiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
     if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");
     if (action == "settle") return settle(session, id);
     try {

@@ -1,0 +1,45 @@
+#include "CoreSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "InstallLayout.h"
+#include "plexanoui.h"
+
+namespace desk {
+
+int RunInCore(const SessionOptions& session, const char* what, const std::function<void()>& work) {
+    // The core looks for the login library beside itself, which here is
+    // the program; the library of this tree has it beside it.
+    const char* configured = std::getenv("PLEXA_LIBRARY");
+    const std::string library = configured && *configured ? configured : LibraryOfTree();
+    setenv("PLEXA_LOGIN_LIBRARY_DIR", std::filesystem::path(library).parent_path().c_str(), 0);
+    try {
+        ::InitPlexaNoUI(0, session.dbUser.c_str(), session.dbPassword.c_str(), session.connection.c_str(),
+                        session.usersFile.c_str());
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure("initialisation", e);
+        return 1;
+    }
+    int rc = 0;
+    try {
+        ::InitPlexaNoUIUser(session.userId, ToLibrary(session.operatorName).c_str(), "");
+        work();
+    } catch (const EPlexaNoUIException& e) {
+        PrintFailure(what, e);
+        rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
+        rc = 1;
+    }
+    try {
+        ::DeinitPlexaNoUI();
+    } catch (const EPlexaNoUIException&) {
+        // The work has committed or rolled back already.
+    }
+    return rc;
+}
+
+}  // namespace desk
