@@ -91,7 +91,7 @@ takings show --payer 1 --db x.fdb|unknown option --payer
 takings show --order|the option --order needs a value
 takings show --order 1 extra --db x.fdb|unexpected argument extra
 takings settle --db x.fdb|takings settle needs --document ID
-document --db x.fdb|the action show is missing
+document|the action show is missing
 document show --db x.fdb|the document ID is missing
 document show x1 --db x.fdb|the document id x1 is not a positive integer
 takings settle --order 1 --db x.fdb|unknown option --order
