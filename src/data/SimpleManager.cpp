@@ -58,10 +58,10 @@ T& TSimpleManager::getFrom(TSimplePool<T>& pool, const std::string& name, Make m
         found->addUse();
         return *found;
     }
-    if (T* kept = pool.reuse(name)) return *kept;
-    T& made = pool.add(make(), name);
+    T* object = pool.reuse(name);
+    if (!object) object = &pool.add(make(), name);
     if (counts) ++created_;
-    return made;
+    return *object;
 }
 
 TSimpleQuery& TSimpleManager::getQuery(const std::string& name) {

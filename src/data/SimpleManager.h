@@ -94,6 +94,8 @@ public:
     // Closes the connection when nothing holds it (or always, when forced).
     bool closeWhenIdle(bool force);
 
+    // How many times a name got an object of its own: a new one, or a kept
+    // one renewed to the state of a new one.
     int createdCount() const { return created_; }
 
 private:
