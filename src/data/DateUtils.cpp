@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/Exceptions.h"
+#include "platform/ModuleState.h"
 
 namespace plexa::dates {
 namespace {
@@ -163,12 +164,17 @@ TDateTime systemNow() {
 }
 
 namespace {
-TDateTime gClockShift = 0;
-}
+// How far the workstation's clock is from the server's, in days: state of
+// the session, so a reset of the library forgets it.
+struct TClockShift {
+    TDateTime days = 0;
+};
+TDateTime& shift() { return ModuleSlot<TClockShift>().days; }
+}  // namespace
 
-TDateTime workstationNow() { return systemNow() + gClockShift; }
+TDateTime workstationNow() { return systemNow() + shift(); }
 TDateTime workstationToday() { return dateOf(workstationNow()); }
-void setClockShift(TDateTime days) { gClockShift = days; }
-TDateTime clockShift() { return gClockShift; }
+void setClockShift(TDateTime days) { shift() = days; }
+TDateTime clockShift() { return shift(); }
 
 }  // namespace plexa::dates

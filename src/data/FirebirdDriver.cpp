@@ -20,8 +20,11 @@ constexpr int kOleToIscDays = 15018;  // 30.12.1899 counted from 17.11.1858
 constexpr double kIscTimeUnitsPerDay = 864000000.0;
 constexpr unsigned kBlobSegment = 32 * 1024;
 
+// The client library's master interface: a fact of the loaded client
+// library, the same pointer for the whole process and never changed, so it
+// is no state of ours to reset.
 IMaster* master() {
-    static IMaster* m = fb_get_master_interface();
+    static IMaster* const m = fb_get_master_interface();
     return m;
 }
 
@@ -61,7 +64,9 @@ TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
     throw EDatabaseError(text, codesOf(e.getStatus()->getErrors(), duringCommit));
 }
 
-// A status wrapper per call keeps the error vector of one failure.
+// A status wrapper keeps the error vector of one failure; every call clears
+// it first, and a failure leaves with a copy of it, so a connection uses one
+// for all its calls (making one costs an allocation under a lock).
 struct Status {
     IStatus* raw = master()->getStatus();
     ThrowStatusWrapper wrapper{raw};
@@ -302,6 +307,9 @@ public:
 
     bool isOpen() const override { return attachment_ != nullptr; }
 
+    // The status of the connection's calls.
+    ThrowStatusWrapper* status() { return &status_.wrapper; }
+
     void startTransaction(const TTransactionOptions& options) override {
         if (transaction_) return;
         transaction_ = beginTransaction(options);
@@ -360,10 +368,10 @@ public:
         void finish(bool commit) {
             if (!own_ || !tra_) return;
             own_ = false;
-            Status st;
+            ThrowStatusWrapper* st = connection_.status();
             try {
-                if (commit) tra_->commit(&st);
-                else tra_->rollback(&st);
+                if (commit) tra_->commit(st);
+                else tra_->rollback(st);
             } catch (const FbException& e) {
                 tra_->release();
                 tra_ = nullptr;
@@ -396,9 +404,8 @@ private:
     }
     ITransaction* beginTransaction(const unsigned char* tpb, std::size_t length) {
         requireOpen();
-        Status st;
         try {
-            return attachment_->startTransaction(&st, static_cast<unsigned>(length), tpb);
+            return attachment_->startTransaction(status(), static_cast<unsigned>(length), tpb);
         } catch (const FbException& e) {
             raise(e);
         }
@@ -408,10 +415,9 @@ private:
         if (!transaction_) return;
         ITransaction* tra = transaction_;
         transaction_ = nullptr;
-        Status st;
         try {
-            if (commit) tra->commit(&st);
-            else tra->rollback(&st);
+            if (commit) tra->commit(status());
+            else tra->rollback(status());
         } catch (const FbException& e) {
             // The server keeps the transaction when a commit fails; roll it
             // back so that nothing of it stays half-done.
@@ -432,6 +438,7 @@ private:
         }
     }
 
+    Status status_;
     IProvider* provider_ = nullptr;
     IAttachment* attachment_ = nullptr;
     ITransaction* transaction_ = nullptr;
@@ -487,7 +494,7 @@ void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDat
 void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly) {
     FirebirdConnection::ScopedTransaction scoped(owner_, readOnly);
     ITransaction* tra = scoped.get();
-    Status st;
+    ThrowStatusWrapper* st = owner_.status();
     affected_ = 0;
     try {
         bind(params, tra);
@@ -500,18 +507,18 @@ void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TD
             result->setActive(true);
         }
         if (selects) {
-            Released<IResultSet> cursor{statement_->openCursor(&st, tra, in, inBuf, output_.metadata, 0)};
-            while (cursor.ptr->fetchNext(&st, output_.buffer.data()) == IStatus::RESULT_OK) {
+            Released<IResultSet> cursor{statement_->openCursor(st, tra, in, inBuf, output_.metadata, 0)};
+            while (cursor.ptr->fetchNext(st, output_.buffer.data()) == IStatus::RESULT_OK) {
                 if (!result) break;
                 readRow(*result, tra);
             }
-            cursor.ptr->close(&st);
+            cursor.ptr->close(st);
             cursor.ptr = nullptr;
         } else {
             const bool returns = !output_.columns.empty();
-            statement_->execute(&st, tra, in, inBuf, returns ? output_.metadata : nullptr,
+            statement_->execute(st, tra, in, inBuf, returns ? output_.metadata : nullptr,
                                 returns ? output_.buffer.data() : nullptr);
-            affected_ = statement_->getAffectedRecords(&st);
+            affected_ = statement_->getAffectedRecords(st);
             if (result && returns) readRow(*result, tra);
         }
         if (result) result->first();

@@ -31,6 +31,10 @@ public:
     void addUse() { ++uses_; }
     // Drops one use; true when it was the last.
     bool dropUse() { return --uses_ <= 0; }
+    // After its last release: brings the object back to the state it has
+    // when it is made and answers true when a pool may keep it for its next
+    // taker (of any name); false when it must be destroyed.
+    virtual bool renewForReuse() { return false; }
 
 private:
     std::string poolName_;

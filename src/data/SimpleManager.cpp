@@ -17,11 +17,25 @@ T& TSimplePool<T>::add(std::unique_ptr<T> item, const std::string& name) {
 }
 
 template <typename T>
+T* TSimplePool<T>::reuse(const std::string& name) {
+    if (kept_.empty()) return nullptr;
+    std::unique_ptr<T> item = std::move(kept_.back());
+    kept_.pop_back();
+    if (!SameText(item->poolName(), name)) item->setPoolName(cp1251::upper(name));
+    item->addUse();
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+template <typename T>
 void TSimplePool<T>::releaseUse(TPooledObject* object) {
     if (!object->dropUse()) return;
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (static_cast<TPooledObject*>(it->get()) == object) {
+            std::unique_ptr<T> item = std::move(*it);
             items_.erase(it);
+            // Destroyed here when it cannot be renewed or enough are kept.
+            if (kept_.size() < kMostKept && item->renewForReuse()) kept_.push_back(std::move(item));
             return;
         }
     }
@@ -44,9 +58,10 @@ T& TSimpleManager::getFrom(TSimplePool<T>& pool, const std::string& name, Make m
         found->addUse();
         return *found;
     }
-    T& made = pool.add(make(), name);
+    T* object = pool.reuse(name);
+    if (!object) object = &pool.add(make(), name);
     if (counts) ++created_;
-    return made;
+    return *object;
 }
 
 TSimpleQuery& TSimpleManager::getQuery(const std::string& name) {

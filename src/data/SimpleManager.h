@@ -29,16 +29,26 @@ public:
     }
     // Adds a new object under the name, with its first use.
     T& add(std::unique_ptr<T> item, const std::string& name);
+    // Takes a kept object under the name, with its first use; null when none is kept.
+    T* reuse(const std::string& name);
     void releaseUse(TPooledObject* object) override;
     bool empty() const { return items_.empty(); }
     std::size_t size() const { return items_.size(); }
     // Destroys the objects from the last to the first.
     void clear() {
         while (!items_.empty()) items_.pop_back();
+        kept_.clear();
     }
+
+    // How many released objects a pool keeps for the next takers at most.
+    static constexpr std::size_t kMostKept = 8;
 
 private:
     std::vector<std::unique_ptr<T>> items_;
+    // Released objects, renewed, that are in no one's hands and that no
+    // name finds; the next taking of a name not in the pool reuses one
+    // rather than making a new object.
+    std::vector<std::unique_ptr<T>> kept_;
 };
 
 class TSimpleManager {
@@ -84,6 +94,8 @@ public:
     // Closes the connection when nothing holds it (or always, when forced).
     bool closeWhenIdle(bool force);
 
+    // How many times a name got an object of its own: a new one, or a kept
+    // one renewed to the state of a new one.
     int createdCount() const { return created_; }
 
 private:

@@ -3,7 +3,6 @@
 #include "data/strAndcode.h"
 
 #include <cmath>
-#include <strings.h>
 
 namespace plexa::data {
 namespace {
@@ -25,7 +24,16 @@ TFieldType typeOfValue(const TVariant& v) {
 }  // namespace
 
 bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        // Only an ASCII letter has another case: the two differ by 0x20.
+        if ((x ^ y) != 0x20) return false;
+        const unsigned char lower = x | 0x20;
+        if (lower < 'a' || lower > 'z') return false;
+    }
+    return true;
 }
 
 TSimpleParam::TSimpleParam(std::string name) : name_(std::move(name)) {}
@@ -82,6 +90,21 @@ void TSimpleParam::setNull(TFieldType type) {
 
 dates::TDateTime TSimpleParam::asDateTime() const { return value_.asDateTime(); }
 dates::TDateTime TSimpleParam::asDate() const { return std::trunc(value_.asDateTime()); }
+
+void TSimpleParam::renew(const std::string& name) {
+    name_ = name;
+    dataType_ = TFieldType::ftUnknown;
+    value_ = TVariant();
+    paramType_ = TParamType::ptUnknown;
+    bound_ = false;
+    combination_ = scAnd;
+    operator_ = soEqual;
+    sub_.reset();
+    second_.reset();
+    trimFlag = false;
+    stripTime = false;
+    listMember = false;
+}
 
 void TSimpleParam::assignValue(const TSimpleParam& other) {
     dataType_ = other.dataType_;
@@ -148,8 +171,23 @@ std::string TSimpleParam::conditionText() const {
 }
 
 TSimpleParam& TSimpleParams::add(const std::string& name) {
-    items_.push_back(std::make_unique<TSimpleParam>(name));
+    if (spare_.empty()) {
+        items_.push_back(std::make_unique<TSimpleParam>(name));
+    } else {
+        items_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+        items_.back()->renew(name);
+    }
     return *items_.back();
+}
+
+void TSimpleParams::clear() {
+    // The values go now (a text or a blob may be large); the objects stay.
+    for (auto& item : items_) {
+        item->renew({});
+        spare_.push_back(std::move(item));
+    }
+    items_.clear();
 }
 
 TSimpleParam* TSimpleParams::findParam(const std::string& name) const {

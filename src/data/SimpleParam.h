@@ -110,6 +110,8 @@ public:
 
     // Copies name-independent content: type, value, bound flag.
     void assignValue(const TSimpleParam& other);
+    // Back to the state of a parameter just made with that name.
+    void renew(const std::string& name);
 
 private:
     std::string name_;
@@ -141,7 +143,7 @@ public:
     auto end() const { return items_.end(); }
 
     TSimpleParam& add(const std::string& name);
-    void clear() { items_.clear(); }
+    void clear();
     // This list's own parameter of that name (letter case ignored), or null.
     TSimpleParam* findParam(const std::string& name) const;
     // Own parameters, then sub-conditions and second values.
@@ -156,8 +158,13 @@ public:
 
 private:
     std::vector<std::unique_ptr<TSimpleParam>> items_;
+    // Parameters a clear took out of the list, renewed by the next adds
+    // rather than made again.
+    std::vector<std::unique_ptr<TSimpleParam>> spare_;
 };
 
+// Equal but for the letter case of ASCII letters, whatever the process
+// locale says (names of parameters, fields and pooled objects).
 bool SameText(const std::string& a, const std::string& b);
 
 }  // namespace plexa::data

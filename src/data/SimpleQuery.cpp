@@ -1,6 +1,7 @@
 #include "data/SimpleQuery.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "platform/Cp1251.h"
 #include "platform/DebugTrace.h"
@@ -125,5 +126,15 @@ void TSimpleQuery::reset() {
 }
 
 void TSimpleQuery::close() { result_.close(); }
+
+bool TSimpleQuery::renewForReuse() {
+    // A kind of query with state of its own is made anew.
+    if (typeid(*this) != typeid(TSimpleQuery)) return false;
+    params_.clear();
+    result_ = TDataSet();
+    sql_.clear();  // keeps its room for the next text
+    rowsAffected_ = 0;
+    return true;
+}
 
 }  // namespace plexa::data

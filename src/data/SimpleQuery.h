@@ -53,6 +53,8 @@ public:
     TDataSet& next();
     virtual void reset();
     void close();
+    // Back to the state of a query just made: no parameters, no result, no text.
+    bool renewForReuse() override;
 
     // The rows the last run inserted, changed or deleted.
     uint64_t rowsAffected() const { return rowsAffected_; }

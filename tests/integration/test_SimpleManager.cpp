@@ -70,6 +70,41 @@ TEST_F(SimpleManagerTest, GetByNameSharesUntilReleased) {
     EXPECT_NO_THROW(manager_.releaseTable("NotPooled"));
 }
 
+// A released query may serve the next taker of any name, but as a new one:
+// nothing of its last use (parameters, their values and kinds, the result,
+// the text) reaches that taker, and a statement missing a value still fails.
+TEST_F(SimpleManagerTest, AReleasedQueryServesTheNextTakerAsANewOne) {
+    addPerson(1, "Ivan");
+    const TSimpleQuery* used = nullptr;
+    {
+        TPooledQuery q(manager_, "First");
+        used = &*q;
+        TSimpleParam& id = q->paramByName("ID");
+        id.setAsInteger(1);
+        id.trimFlag = true;
+        id.addEqual().setAsInteger(5);
+        q->run("select PER_NAME from PERSONS where PER_ID = :ID", true);
+        ASSERT_FALSE(q->isEmpty());
+    }
+    EXPECT_FALSE(manager_.hasQuery("First"));
+    TPooledQuery next(manager_, "Second");
+    EXPECT_EQ(&*next, used) << "the released query is kept for the next taker";
+    EXPECT_EQ(next->poolName(), "SECOND");
+    EXPECT_EQ(next->uses(), 1);
+    EXPECT_TRUE(next->params().empty());
+    EXPECT_FALSE(next->active());
+    EXPECT_TRUE(next->result().fieldDefs().empty());
+    EXPECT_TRUE(next->sql().empty());
+    EXPECT_EQ(next->rowsAffected(), 0u);
+    TSimpleParam& fresh = next->paramByName("ID");
+    EXPECT_FALSE(fresh.bound());
+    EXPECT_FALSE(fresh.trimFlag);
+    EXPECT_FALSE(fresh.hasSubConditions());
+    EXPECT_EQ(fresh.dataType(), TFieldType::ftUnknown);
+    next->removeParam("ID");
+    EXPECT_THROW(next->run("select PER_NAME from PERSONS where PER_ID = :ID", true), EDatabaseError);
+}
+
 // Nested work that takes the same name shares the object; its release
 // leaves the object to the outer work, whose own release ends it.
 TEST_F(SimpleManagerTest, NestedWorkSharesTheObjectAndLeavesItToTheOuter) {
