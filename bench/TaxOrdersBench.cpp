@@ -314,6 +314,14 @@ int64_t OrderCount(const std::string& path) {
     return q.run("select count(*) from TaxOrders", true)->field(0).asLargeInt();
 }
 
+// The takings of sibling applications are measured by the takings
+// benchmark; here both sides create the orders alone.
+void TurnIncomeConnectionOff(const std::string& path) {
+    const std::string command = "echo \"update SYSTEM_STRINGS set SYS_STR = '0' where SYS_ID = 14002; commit;\" | "
+                                "isql-fb -q -user SYSDBA '" + path + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot turn the income connection off in " + path);
+}
+
 }  // namespace
 
 int RunTaxOrders(int argc, char** argv) {
@@ -324,6 +332,7 @@ int RunTaxOrders(int argc, char** argv) {
         if (via != "exports" && via != "functions") throw std::invalid_argument("--via exports|functions");
         const std::string floorPath = CreateSampleDatabase("tax-orders-floor");
         const std::string libraryPath = CreateSampleDatabase("tax-orders-library");
+        TurnIncomeConnectionOff(libraryPath);
         TComparison orders;
         int floorWritten = 0, libraryWritten = 0;
         {
