@@ -8,6 +8,7 @@ int RunDataLayer(int argc, char** argv);
 int RunPayerLookup(int argc, char** argv);
 int RunTaxOrders(int argc, char** argv);
 int RunRender(int argc, char** argv);
+int RunPay(int argc, char** argv);
 
 // A fresh empty embedded database for a benchmark.
 std::string CreateBenchDatabase(const std::string& name);
