@@ -460,9 +460,11 @@ int RunPay(int argc, char** argv) {
             throw std::runtime_error("documents written: floor " + std::to_string(floorRows) + " of " +
                                      std::to_string(floorPaid) + ", library " + std::to_string(libraryRows) + " of " +
                                      std::to_string(libraryPaid));
-        for (const char* sql : {"select count(*) from InDetail", "select count(*) from TaxOrders where TO_PAID = 'T'"})
-            if (Count(floorPath, sql) != Count(libraryPath, sql))
-                throw std::runtime_error(std::string("the sides differ in ") + sql);
+        // Both sides wrote the same lines and paid the same orders.
+        if (options.onlySide().empty())
+            for (const char* sql : {"select count(*) from InDetail", "select count(*) from TaxOrders where TO_PAID = 'T'"})
+                if (Count(floorPath, sql) != Count(libraryPath, sql))
+                    throw std::runtime_error(std::string("the sides differ in ") + sql);
         std::printf("payments: library %d, floor %d, %d orders each (the first overdue)\n", libraryPaid, floorPaid,
                     perPayment);
         PrintComparison("payments, one transaction each", pay, payments);
