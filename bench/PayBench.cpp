@@ -282,8 +282,7 @@ struct Floor : FloorConnection {
             ITransaction* t = startReadWrite();
             unsigned k = 0;
             headerIn.setInt(k++, kPayer);
-            headerIn.setInt(k++, kPayer);
-            headerIn.setInt(k - 1, 0);
+            headerIn.setInt(k++, 0);  // no payment id
             headerIn.setText(k++, "T");
             headerIn.setDouble(k++, RoundedByText(total, 2));
             headerIn.setDouble(k++, RoundedByText(total - interest, 2));
