@@ -9,6 +9,7 @@ int RunPayerLookup(int argc, char** argv);
 int RunTaxOrders(int argc, char** argv);
 int RunRender(int argc, char** argv);
 int RunTakings(int argc, char** argv);
+int RunPay(int argc, char** argv);
 
 // A fresh empty embedded database for a benchmark.
 std::string CreateBenchDatabase(const std::string& name);
