@@ -1,5 +1,9 @@
 #include "takings/uTakingManager.h"
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "data/ConnectionFactory.h"
 #include "platform/Cp1251.h"
 #include "platform/DebugTrace.h"
@@ -14,8 +18,16 @@ constexpr std::size_t kMaxPaymentText = 200;
 constexpr std::size_t kMaxReason = 500;
 // A desk that numbers a row of the same taking at the same moment makes the
 // insert fail on the key once that desk commits; the next attempt sees its
-// row and takes the number after it.
-constexpr int kNumberingAttempts = 5;
+// row and takes the number after it. A desk that keeps numbering rows of
+// that taking can win again and again, so the attempts are many and apart
+// by a short pause of a random length, which breaks the step of the two.
+constexpr int kNumberingAttempts = 50;
+constexpr int kLongestPauseMs = 8;
+
+void PauseBeforeNumberingAgain() {
+    thread_local std::minstd_rand random(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % kLongestPauseMs));
+}
 
 constexpr const char* kSelectTakingSql = "select * from Taking where T_ID = :T_ID";
 constexpr const char* kSelectOperatorSql =
@@ -92,6 +104,7 @@ int16_t InsertPaymentRow(int32_t takingID, const TNewPayment& payment) {
         } catch (const std::exception& e) {
             if (attempt == kNumberingAttempts || !IsUniqueKeyViolation(e)) throw;
         }
+        PauseBeforeNumberingAgain();
     }
 }
 
