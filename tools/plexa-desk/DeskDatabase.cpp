@@ -88,12 +88,6 @@ public:
         std::memcpy(&value, &buffer_[meta_->getOffset(st_, i)], sizeof value);
         return value;
     }
-    std::string text(unsigned i) const {
-        const unsigned offset = meta_->getOffset(st_, i);
-        unsigned short length = 0;
-        std::memcpy(&length, &buffer_[offset], sizeof length);
-        return std::string(reinterpret_cast<const char*>(&buffer_[offset + sizeof length]), length);
-    }
 
 private:
     ThrowStatusWrapper* st_;
@@ -234,36 +228,16 @@ DeskDatabase::~DeskDatabase() {
 }
 
 std::vector<CounterRow> DeskDatabase::counters() {
-    ThrowStatusWrapper st(master()->getStatus());
-    ITransaction* tra = nullptr;
-    IResultSet* rows = nullptr;
     std::vector<CounterRow> result;
-    try {
-        static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                                 isc_tpb_rec_version};
-        tra = handles_->attachment->startTransaction(&st, sizeof readOnly, readOnly);
-        Statement select(&st, handles_->attachment, tra,
-                         "select cast(DC_ID as integer), cast(DC_DOCTYPE as integer), cast(DC_COUNT as double "
-                         "precision), cast(DC_LOCKED as integer), cast(DC_TEXT as varchar(100)) from DocCounts "
-                         "order by 1, 2");
-        Message row(&st, select->getOutputMetadata(&st));
-        rows = select->openCursor(&st, tra, nullptr, nullptr, row.metadata(), 0);
-        while (rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK)
-            result.push_back({row.integer(0), row.integer(1), row.number(2), row.integer(3),
-                              row.isNull(4) ? std::string() : FromLibrary(row.text(4))});
-        rows->close(&st);
-        rows = nullptr;
-        tra->commit(&st);
-        tra = nullptr;
-        st.dispose();
-        return result;
-    } catch (const FbException& e) {
-        const std::string text = statusText(e);
-        if (rows) rows->release();
-        if (tra) tra->release();
-        st.dispose();
-        throw std::runtime_error(text);
+    for (const ShownRow& row :
+         rows("select cast(DC_ID as integer), cast(DC_DOCTYPE as integer), cast(DC_COUNT as double precision), "
+              "cast(DC_LOCKED as integer), cast(DC_TEXT as varchar(100)) from DocCounts order by 1, 2",
+              {})) {
+        const auto number = [&](std::size_t i) { return row[i].null ? 0.0 : std::stod(row[i].text); };
+        result.push_back({static_cast<int>(number(0)), static_cast<int>(number(1)), number(2),
+                          static_cast<int>(number(3)), row[4].text});
     }
+    return result;
 }
 
 std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<int>& parameters) {
