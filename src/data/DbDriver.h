@@ -56,11 +56,18 @@ public:
     IDbStatement& operator=(const IDbStatement&) = delete;
     virtual ~IDbStatement() = default;
     virtual std::size_t paramCount() const = 0;
+    // Whether a run counts the rows it inserted, changed or deleted: the
+    // count is one more request to the server, so only a caller that reads
+    // it asks for it.
+    enum class TRowCount { Skip, Count };
+
     // Runs the statement; when result is given, the rows it returns are read
-    // into it (for a select, all of them).
-    virtual void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) = 0;
-    // The rows the last run inserted, changed or deleted.
-    virtual uint64_t affectedRows() const = 0;
+    // into it (for a select, all of them). Returns the rows it inserted,
+    // changed or deleted when asked to count them, else 0.
+    virtual uint64_t execute(const std::vector<const TSimpleParam*>& params, TDataSet* result, TRowCount count) = 0;
+    void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+        execute(params, result, TRowCount::Skip);
+    }
 };
 
 // Errors of the server leave every operation as EDatabaseError with the
@@ -75,6 +82,10 @@ public:
     // Ends the connection; an open transaction is rolled back. Never raises,
     // also when the server has already dropped the connection.
     virtual void close() = 0;
+    // Ends a connection the server or the network has dropped without
+    // waiting for any answer from the server (it may never come). Never
+    // raises.
+    virtual void abandon() { close(); }
     virtual bool isOpen() const = 0;
     virtual void startTransaction(const TTransactionOptions& options = {}) = 0;
     virtual void commit() = 0;

@@ -229,11 +229,10 @@ public:
     FirebirdStatement(FirebirdConnection& owner, IStatement* statement);
     ~FirebirdStatement() override;
     std::size_t paramCount() const override { return input_.columns.size(); }
-    void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) override;
-    uint64_t affectedRows() const override { return affected_; }
+    uint64_t execute(const std::vector<const TSimpleParam*>& params, TDataSet* result, TRowCount count) override;
 
 private:
-    void runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly);
+    uint64_t runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly, TRowCount count);
     void bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra);
     void bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra);
     void readRow(TDataSet& result, ITransaction* tra);
@@ -242,7 +241,6 @@ private:
 
     FirebirdConnection& owner_;
     IStatement* statement_;
-    uint64_t affected_ = 0;
     unsigned type_ = 0;
     bool writes_ = false;  // a select seen to write; never again read-only
     MessageLayout input_;
@@ -303,6 +301,21 @@ public:
             attachment_ = nullptr;
         }
         releaseProvider();
+    }
+
+    void abandon() override {
+        if (attachment_) {
+            // Closes the client's side of the connection at once, so that
+            // the roll back and the detach that follow fail without a round
+            // trip: a server that has ended the attachment may leave a
+            // request unanswered for good.
+            Status st;
+            try {
+                attachment_->cancelOperation(&st, fb_cancel_abort);
+            } catch (const FbException&) {
+            }
+        }
+        close();
     }
 
     bool isOpen() const override { return attachment_ != nullptr; }
@@ -470,20 +483,19 @@ FirebirdStatement::~FirebirdStatement() {
     }
 }
 
-void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+uint64_t FirebirdStatement::execute(const std::vector<const TSimpleParam*>& params, TDataSet* result, TRowCount count) {
     // A select outside a transaction runs read-only until it turns out to
     // write (a selectable procedure may); then it runs read-write for good.
     if (type_ == isc_info_sql_stmt_select && !writes_ && !owner_.inTransaction()) {
         try {
-            runIn(params, result, true);
-            return;
+            return runIn(params, result, true, count);
         } catch (const FbException& e) {
             if (codesOf(e.getStatus()->getErrors(), false).kind != TDbErrorKind::ReadOnlyRefusal) raise(e);
             writes_ = true;
         }
     }
     try {
-        runIn(params, result, false);
+        return runIn(params, result, false, count);
     } catch (const FbException& e) {
         raise(e);
     }
@@ -491,11 +503,12 @@ void FirebirdStatement::run(const std::vector<const TSimpleParam*>& params, TDat
 
 // Executes the statement and reads its rows; an FbException leaves with
 // the own transaction rolled back.
-void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly) {
+uint64_t FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly,
+                                  TRowCount count) {
     FirebirdConnection::ScopedTransaction scoped(owner_, readOnly);
     ITransaction* tra = scoped.get();
     ThrowStatusWrapper* st = owner_.status();
-    affected_ = 0;
+    uint64_t affected = 0;
     try {
         bind(params, tra);
         IMessageMetadata* in = input_.columns.empty() ? nullptr : input_.metadata;
@@ -518,7 +531,7 @@ void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TD
             const bool returns = !output_.columns.empty();
             statement_->execute(st, tra, in, inBuf, returns ? output_.metadata : nullptr,
                                 returns ? output_.buffer.data() : nullptr);
-            affected_ = statement_->getAffectedRecords(st);
+            if (count == TRowCount::Count) affected = statement_->getAffectedRecords(st);
             if (result && returns) readRow(*result, tra);
         }
         if (result) result->first();
@@ -527,6 +540,7 @@ void FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params, TD
         throw;
     }
     scoped.finish(true);
+    return affected;
 }
 
 void FirebirdStatement::describeResult(TDataSet& result) const {

@@ -312,18 +312,16 @@ public:
     // Prepares the text on the server and learns the parameter types.
     void prepareOnServer();
     std::size_t paramCount() const override { return paramTypes_.size(); }
-    void run(const std::vector<const TSimpleParam*>& params, TDataSet* result) override;
-    uint64_t affectedRows() const override { return affected_; }
+    uint64_t execute(const std::vector<const TSimpleParam*>& params, TDataSet* result, TRowCount count) override;
 
 private:
-    Result execute(const std::vector<const TSimpleParam*>& params);
+    Result runOnServer(const std::vector<const TSimpleParam*>& params);
     static void readResult(const PGresult* r, TDataSet& result);
 
     PostgresConnection& owner_;
     std::string name_;
     std::string sql_;
     std::vector<Oid> paramTypes_;
-    uint64_t affected_ = 0;
 };
 
 class PostgresConnection final : public IDbConnection {
@@ -500,7 +498,7 @@ void PostgresStatement::prepareOnServer() {
         paramTypes_[i] = PQparamtype(described.get(), static_cast<int>(i));
 }
 
-Result PostgresStatement::execute(const std::vector<const TSimpleParam*>& params) {
+Result PostgresStatement::runOnServer(const std::vector<const TSimpleParam*>& params) {
     const std::size_t count = paramTypes_.size();
     std::vector<std::string> texts(count);
     std::vector<const char*> values(count, nullptr);
@@ -525,10 +523,11 @@ Result PostgresStatement::execute(const std::vector<const TSimpleParam*>& params
     });
 }
 
-void PostgresStatement::run(const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+uint64_t PostgresStatement::execute(const std::vector<const TSimpleParam*>& params, TDataSet* result,
+                                    TRowCount count) {
     Result r;
     try {
-        r = execute(params);
+        r = runOnServer(params);
     } catch (const EDatabaseError& e) {
         // The server refuses a saved plan once a table it reads has changed
         // its columns; preparing the text again gives a plan that fits. The
@@ -536,11 +535,12 @@ void PostgresStatement::run(const std::vector<const TSimpleParam*>& params, TDat
         if (e.sqlState() != kFeatureNotSupported) throw;
         Result{PQexec(owner_.handle(), ("DEALLOCATE " + name_).c_str())};
         prepareOnServer();
-        r = execute(params);
+        r = runOnServer(params);
     }
-    const char* tuples = PQcmdTuples(r.get());
-    affected_ = tuples && *tuples ? std::strtoull(tuples, nullptr, 10) : 0;
     if (result) readResult(r.get(), *result);
+    if (count == TRowCount::Skip) return 0;
+    const char* tuples = PQcmdTuples(r.get());
+    return tuples && *tuples ? std::strtoull(tuples, nullptr, 10) : 0;
 }
 
 void PostgresStatement::readResult(const PGresult* r, TDataSet& result) {

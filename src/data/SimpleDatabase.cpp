@@ -146,7 +146,8 @@ void TSimpleDatabase::closeDriver() {
 
 void TSimpleDatabase::dropLostConnection() {
     transactionLost_ = depth_ > 0;
-    closeDriver();
+    namedStatements_.clear();
+    connection_->abandon();
 }
 
 bool TSimpleDatabase::connect(bool testOnly) {
@@ -190,17 +191,18 @@ const TNamedStatement& TSimpleDatabase::namedStatement(const std::string& text) 
 }
 
 uint64_t TSimpleDatabase::runPrepared(const TNamedStatement& statement,
-                                      const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+                                      const std::vector<const TSimpleParam*>& params, TDataSet* result,
+                                      IDbStatement::TRowCount count) {
     if (!statement.prepared) statement.prepared = &connection().prepare(statement.parsed.sql);
-    statement.prepared->run(params, result);
-    return statement.prepared->affectedRows();
+    return statement.prepared->execute(params, result, count);
 }
 
 uint64_t TSimpleDatabase::runStatement(const TNamedStatement& statement,
-                                       const std::vector<const TSimpleParam*>& params, TDataSet* result) {
+                                       const std::vector<const TSimpleParam*>& params, TDataSet* result,
+                                       IDbStatement::TRowCount count) {
     std::string text;
     try {
-        return runPrepared(statement, params, result);
+        return runPrepared(statement, params, result, count);
     } catch (const EDatabaseError& e) {
         if (!e.isConnectionLost()) throw;
         // Outside a transaction the statement ran in one of its own, which
@@ -210,7 +212,7 @@ uint64_t TSimpleDatabase::runStatement(const TNamedStatement& statement,
         dropLostConnection();
         if (!runAgain) throw;
     }
-    return runPrepared(namedStatement(text), params, result);
+    return runPrepared(namedStatement(text), params, result, count);
 }
 
 bool TSimpleDatabase::inTransaction() const { return connection_->isOpen() && connection_->inTransaction(); }

@@ -78,9 +78,9 @@ public:
     // session variables and the statement runs once more; inside a
     // transaction the statement fails, and so does everything up to the end
     // of that transaction, which is rolled back. Returns the rows the
-    // statement inserted, changed or deleted.
+    // statement inserted, changed or deleted when asked to count them.
     uint64_t runStatement(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,
-                          TDataSet* result);
+                          TDataSet* result, IDbStatement::TRowCount count = IDbStatement::TRowCount::Skip);
 
     int transactionDepth() const { return depth_; }
     // True from a loss of the connection inside a transaction until that
@@ -110,7 +110,7 @@ private:
     // transaction, that transaction is lost.
     void dropLostConnection();
     uint64_t runPrepared(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,
-                         TDataSet* result);
+                         TDataSet* result, IDbStatement::TRowCount count);
     void applySessionVariable(const std::string& name, const std::string& value);
     TConnectionSettings settings() const;
 

@@ -99,8 +99,18 @@ TDataSet* TSimpleQuery::run(const std::string& statement, bool open, const TSimp
     return execute(statement, open, values, where);
 }
 
+uint64_t TSimpleQuery::runCountingRows(const std::string& statement) {
+    return runBound(statement, false, params_.empty() ? nullptr : &params_, nullptr, IDbStatement::TRowCount::Count);
+}
+
 TDataSet* TSimpleQuery::execute(const std::string& statement, bool open, const TSimpleParams* values,
                                 const TSimpleParams* where) {
+    runBound(statement, open, values, where, IDbStatement::TRowCount::Skip);
+    return open ? &result_ : nullptr;
+}
+
+uint64_t TSimpleQuery::runBound(const std::string& statement, bool open, const TSimpleParams* values,
+                                const TSimpleParams* where, IDbStatement::TRowCount count) {
     const std::string_view trimmed = trimmedStatement(statement);
     if (trimmed.empty()) throw ESimpleQueryParse(std::string("Няма подадена заявка за изпълнение!!!"_w));
     if (trimmed != sql_) sql_.assign(trimmed);
@@ -110,9 +120,7 @@ TDataSet* TSimpleQuery::execute(const std::string& statement, bool open, const T
     const std::vector<const TSimpleParam*> bound = fillStatementParams(named.parsed.names, values, where);
     if (DebugMode()) traceStatement(sql_, named.parsed.names, bound);
     requireValues(named.parsed.names, bound);
-    rowsAffected_ = 0;
-    rowsAffected_ = database_->runStatement(named, bound, open ? &result_ : nullptr);
-    return open ? &result_ : nullptr;
+    return database_->runStatement(named, bound, open ? &result_ : nullptr, count);
 }
 
 TDataSet& TSimpleQuery::next() {
@@ -133,7 +141,6 @@ bool TSimpleQuery::renewForReuse() {
     params_.clear();
     result_ = TDataSet();
     sql_.clear();  // keeps its room for the next text
-    rowsAffected_ = 0;
     return true;
 }
 

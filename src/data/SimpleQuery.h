@@ -50,14 +50,15 @@ public:
     // Runs a statement with the own parameters; returns the result when opened.
     TDataSet* run(const std::string& statement, bool open);
     TDataSet* run(const std::string& statement, bool open, const TSimpleParams* where, const TSimpleParams* values);
+    // Runs an insert, update or delete with the own parameters and returns
+    // the rows it inserted, changed or deleted.
+    uint64_t runCountingRows(const std::string& statement);
     TDataSet& next();
     virtual void reset();
     void close();
     // Back to the state of a query just made: no parameters, no result, no text.
     bool renewForReuse() override;
 
-    // The rows the last run inserted, changed or deleted.
-    uint64_t rowsAffected() const { return rowsAffected_; }
     // The statement text of the last run.
     const std::string& sql() const { return sql_; }
 
@@ -66,11 +67,13 @@ protected:
                       const TSimpleParams* where);
 
 private:
+    uint64_t runBound(const std::string& statement, bool open, const TSimpleParams* values,
+                      const TSimpleParams* where, IDbStatement::TRowCount count);
+
     TSimpleDatabase* database_;
     TSimpleParams params_;
     TDataSet result_;
     std::string sql_;
-    uint64_t rowsAffected_ = 0;
 };
 
 }  // namespace plexa::data

@@ -56,8 +56,7 @@ void MarkOrdersPaid(const std::vector<int32_t>& orderIds) {
             query->paramByName("to_paid").setAsString("T");
             query->paramByName("TO_ID").setAsInteger(orderId);
             query->paramByName("open").setAsString("F");
-            query->run(kMarkPaidSql, false);
-            marked += query->rowsAffected();
+            marked += query->runCountingRows(kMarkPaidSql);
         }
     } catch (const EDatabaseError& e) {
         // Another desk marking one of the orders at the same moment: this

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "data/SimpleQuery.h"
 #include "data/TransactionScope.h"
+#include "support/TestDatabase.h"
 
 using namespace plexa;
 using namespace plexa::data;
@@ -42,38 +44,40 @@ std::string adminPassword() {
 
 class LostConnectionTest : public ::testing::Test {
 protected:
+    // Each test has a database of its own on the server, so that other
+    // tests' metadata changes in a shared database cannot meet its own.
     void SetUp() override {
         if (env("PLEXA_FB_SERVER").empty()) GTEST_SKIP() << "PLEXA_FB_SERVER is not set";
         const std::string password = adminPassword();
         if (password.empty()) GTEST_SKIP() << "no administrator password for the Firebird server";
+        path_ = test::CreateEmptyDatabase("lost-connection");
+        {
+            auto local = test::OpenDatabase(path_);
+            test::ExecuteDirect(*local, "create table " + table_ + " (ID integer not null primary key)");
+            test::ExecuteDirect(*local, "grant all on " + table_ + " to PUBLIC");
+        }
+        // The server's own user opens the file.
+        ::chmod(test::TestFolder().c_str(), 0755);
+        ::chmod(path_.c_str(), 0666);
         admin_ = open("SYSDBA", password);
         ASSERT_TRUE(admin_->connect()) << admin_->lastError();
-        table_ = "PLEXA_LOST_" + std::to_string(::getpid());
-        run(*admin_, "recreate table " + table_ + " (ID integer not null primary key)");
-        run(*admin_, "grant all on " + table_ + " to PUBLIC");
         db_ = open(env("PLEXA_FB_USER"), env("PLEXA_FB_PASSWORD"));
         ASSERT_TRUE(db_->connect()) << db_->lastError();
         db_->setSessionVariable("DESK", "7");
     }
     void TearDown() override {
         db_.reset();
-        if (!admin_ || table_.empty()) return;
-        admin_->close();  // its prepared statements hold the table
-        run(*admin_, "drop table " + table_);
+        admin_.reset();
     }
 
     std::unique_ptr<TSimpleDatabase> open(const std::string& user, const std::string& password) {
         auto db = std::make_unique<TSimpleDatabase>(dtFirebird);
         db->setUserName(user);
         db->setPassword(password);
-        db->setDatabase(env("PLEXA_FB_DATABASE"));
+        db->setDatabase(path_);
         db->setHost(env("PLEXA_FB_SERVER"));
         db->setPort(std::atoi(env("PLEXA_FB_PORT").c_str()));
         return db;
-    }
-    static void run(TSimpleDatabase& db, const std::string& sql) {
-        TSimpleQuery q(&db);
-        q.run(sql, false);
     }
     void insert(int id) {
         TSimpleQuery q(db_.get());
@@ -102,7 +106,8 @@ protected:
     }
 
     std::unique_ptr<TSimpleDatabase> admin_, db_;
-    std::string table_;
+    std::string path_;
+    const std::string table_ = "LOST_ROWS";
 };
 
 TEST_F(LostConnectionTest, BetweenTwoStatementsTheNextOneReconnectsAndGoesOn) {

@@ -333,6 +333,19 @@ TEST_F(PostgresTransactionTest, CommitAndRollbackDecideWhatOthersSee) {
     EXPECT_EQ(committedRows(), std::vector<int>({1, 3, 4, 5}));
 }
 
+TEST_F(PostgresTransactionTest, CountingRunsReturnTheRowsTheyChanged) {
+    for (int id : {1, 2, 3, 4}) insert(id);
+    TSimpleQuery q(db_.get());
+    q.paramByName("ID").setAsInteger(2);
+    EXPECT_EQ(q.runCountingRows("update TRX set ID = ID where ID > :ID"), 2u);
+    EXPECT_EQ(q.runCountingRows("update TRX set ID = ID where ID > :ID + 10"), 0u);
+    db_->startTransaction();
+    EXPECT_EQ(q.runCountingRows("delete from TRX where ID <= :ID"), 2u);
+    EXPECT_EQ(q.runCountingRows("insert into TRX (ID) values (:ID)"), 1u);
+    db_->commit();
+    EXPECT_EQ(committedRows(), std::vector<int>({2, 3, 4}));
+}
+
 TEST_F(PostgresTransactionTest, FailingStatementUndoesOnlyItself) {
     db_->startTransaction();
     insert(1);

@@ -95,6 +95,21 @@ TEST_F(SimpleDatabaseTest, SequencesOfStartCommitRollback) {
     }
 }
 
+// Counted only on request; the count is the statement's own, inside and
+// outside a transaction.
+TEST_F(SimpleDatabaseTest, CountingRunsReturnTheRowsTheyChanged) {
+    for (int id : {1, 2, 3, 4}) insert(id);
+    TSimpleQuery q(db_.get());
+    q.paramByName("ID").setAsInteger(2);
+    EXPECT_EQ(q.runCountingRows("update T set ID = ID where ID > :ID"), 2u);
+    EXPECT_EQ(q.runCountingRows("update T set ID = ID where ID > :ID + 10"), 0u);
+    db_->startTransaction();
+    EXPECT_EQ(q.runCountingRows("delete from T where ID <= :ID"), 2u);
+    EXPECT_EQ(q.runCountingRows("insert into T (ID) values (:ID)"), 1u);
+    db_->commit();
+    EXPECT_EQ(committedRows(), std::set<int>({2, 3, 4}));
+}
+
 TEST_F(SimpleDatabaseTest, TransactionNumbersCountUp) {
     const int before = db_->transactionCounter();
     db_->startTransaction();

@@ -95,7 +95,6 @@ TEST_F(SimpleManagerTest, AReleasedQueryServesTheNextTakerAsANewOne) {
     EXPECT_FALSE(next->active());
     EXPECT_TRUE(next->result().fieldDefs().empty());
     EXPECT_TRUE(next->sql().empty());
-    EXPECT_EQ(next->rowsAffected(), 0u);
     TSimpleParam& fresh = next->paramByName("ID");
     EXPECT_FALSE(fresh.bound());
     EXPECT_FALSE(fresh.trimFlag);
