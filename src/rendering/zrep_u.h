@@ -110,7 +110,7 @@ private:
     TTextTemplate invVoucher_;
     // The bank appendix in IBAN form laid out row by row, and the rows.
     std::deque<TTextTemplate> bankIbanParts_;
-    std::deque<data::TSimpleMemData> bankIbanRows_;
+    std::deque<data::TDataSet> bankIbanRows_;
 };
 
 }  // namespace plexa::rendering
