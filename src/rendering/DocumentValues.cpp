@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/SimpleParam.h"
 #include "platform/Cp1251.h"
 
 namespace plexa::rendering {
@@ -40,43 +39,10 @@ std::string FormatCaption(std::string_view caption, std::initializer_list<std::s
     return out;
 }
 
-namespace {
-
-// Names compare with the letter case of ASCII letters ignored, as the data
-// sets compare them.
-std::string Capitals(const std::string& name) {
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
-
-}  // namespace
-
-int TDocumentValues::IndexOf(const std::string& column) const {
-    const std::vector<data::TFieldDef>& fields = rows_->fieldDefs();
-    if (fields.data() != indexedFields_ || fields.size() != indexedCount_) {
-        indexes_.clear();
-        // The first of two columns of one name wins, as in a data set.
-        for (std::size_t i = 0; i < fields.size(); ++i) indexes_.emplace(Capitals(fields[i].name), static_cast<int>(i));
-        indexedFields_ = fields.data();
-        indexedCount_ = fields.size();
-    }
-    const auto found = indexes_.find(Capitals(column));
-    if (found == indexes_.end()) return -1;
-    // Fields set anew in the same place with the same count still show here.
-    if (!data::SameText(fields[static_cast<std::size_t>(found->second)].name, column)) {
-        indexedFields_ = nullptr;
-        return rows_->fieldIndex(column);
-    }
-    return found->second;
-}
-
-const data::TVariant& TDocumentValues::Value(const std::string& column) const {
-    static const data::TVariant kNull = data::TVariant::null();
-    if (rows_->isEmpty()) return kNull;
-    const int index = IndexOf(column);
-    if (index < 0) return kNull;
+data::TVariant TDocumentValues::Value(const std::string& column) const {
+    if (rows_->isEmpty()) return data::TVariant::null();
+    const int index = rows_->fieldIndex(column);
+    if (index < 0) return data::TVariant::null();
     const std::size_t row = rows_->eof() ? 0 : rows_->recNo();
     return rows_->valueAt(row, static_cast<std::size_t>(index));
 }

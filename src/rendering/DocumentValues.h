@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "data/DataSet.h"
 #include "data/DateUtils.h"
@@ -62,16 +61,9 @@ public:
     TDocumentFlags Flags(double sumOfVatRates) const;
 
 private:
-    const data::TVariant& Value(const std::string& column) const;
-    int IndexOf(const std::string& column) const;
+    data::TVariant Value(const std::string& column) const;
 
     const data::TDataSet* rows_;
-    // The positions of the rows' columns by their names in capitals, made
-    // at the first look-up and made again when the rows' fields change: a
-    // document's texts look up dozens of its columns by name.
-    mutable std::unordered_map<std::string, int> indexes_;
-    mutable const data::TFieldDef* indexedFields_ = nullptr;
-    mutable std::size_t indexedCount_ = 0;
 };
 
 }  // namespace plexa::rendering
