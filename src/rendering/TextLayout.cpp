@@ -293,6 +293,22 @@ std::string& TTextCanvas::LineAt(int line, int width) {
 
 namespace {
 
+// Puts what AlignLine makes of the line, blanks included, without making it.
+void PutAligned(TTextCanvas& canvas, int line, int column, std::string_view text, int width, TAlignment alignment,
+                int lastColumn) {
+    if (width <= 0) return;
+    text = text.substr(0, static_cast<std::size_t>(width));
+    const int free = width - static_cast<int>(text.size());
+    const int front = alignment == TAlignment::Right ? free : alignment == TAlignment::Centre ? free / 2 : 0;
+    const int back = alignment == TAlignment::Centre ? free - front : 0;
+    const auto blanks = [&](int from, int count) {
+        canvas.Fill(line, from, std::min(count, lastColumn - from + 1), ' ');
+    };
+    if (front > 0) blanks(column, front);
+    canvas.Put(line, column + front, text, lastColumn);
+    if (back > 0) blanks(column + front + static_cast<int>(text.size()), back);
+}
+
 int LayoutBandWith(const TTextBand& band, const TColumnIndexes& columns, const data::TDataSet* rows, int row,
                    TTextCanvas& canvas, int top, const TCurrencyFormat& currency) {
     struct TPlaced {
@@ -335,7 +351,7 @@ int LayoutBandWith(const TTextBand& band, const TColumnIndexes& columns, const d
         for (int i = 0; i < areaLines && i < static_cast<int>(p.lines.size()); ++i) {
             const int y = areaTop + i;
             if (y < 0 || y >= height) continue;
-            canvas.Put(top + y, areaLeft, AlignLine(p.lines[static_cast<std::size_t>(i)], e.TextWidth(), e.Alignment()),
+            PutAligned(canvas, top + y, areaLeft, p.lines[static_cast<std::size_t>(i)], e.TextWidth(), e.Alignment(),
                        lastColumn);
         }
         DrawFrame(canvas, top, e.Column(), e.Line(), e.Width(), p.height, frame, inner);
