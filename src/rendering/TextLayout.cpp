@@ -9,19 +9,19 @@ namespace {
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
-std::vector<std::string_view> SplitAtLineBreaks(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls `each` with every line of the text, split at CR, LF and CR LF.
+template <typename Each>
+void ForEachLineOf(std::string_view text, Each each) {
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
+            each(text.substr(start));
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        each(text.substr(start, end - start));
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
-    return lines;
 }
 
 void DropTrailingBlanks(std::string_view& piece) {
@@ -151,10 +151,10 @@ TElementContent Column(std::string_view field, TValueFormat format) {
 std::vector<std::string> TextLines(std::string_view text, int width, bool wrap) {
     std::vector<std::string> lines;
     if (width <= 0) return lines;
-    for (std::string_view line : SplitAtLineBreaks(text)) {
+    ForEachLineOf(text, [&](std::string_view line) {
         if (wrap) WrapLine(line, static_cast<std::size_t>(width), lines);
         else lines.emplace_back(line);
-    }
+    });
     return lines;
 }
 
