@@ -43,6 +43,13 @@ private:
 
 class TDataSet {
 public:
+    TDataSet() = default;
+    // Copyable, and movable so that a reader can take over the rows of a
+    // result instead of copying them.
+    TDataSet(const TDataSet&) = default;
+    TDataSet(TDataSet&&) noexcept = default;
+    TDataSet& operator=(const TDataSet&) = default;
+    TDataSet& operator=(TDataSet&&) noexcept = default;
     virtual ~TDataSet() = default;
 
     // Structure.

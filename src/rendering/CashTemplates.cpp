@@ -1,13 +1,16 @@
 #include "rendering/CashTemplates.h"
 
 #include "data/strAndcode.h"
+#include "platform/ModuleState.h"
 #include "rendering/TemplateNotation.h"
 
 namespace plexa::rendering {
 
 using namespace notation;
 
-TTextTemplate KasowOrderTemplate() {
+namespace {
+
+TTextTemplate DesignKasowOrder() {
     return TTextTemplate("zrKasowOrder", {
         TTextBand("zrKasowOrderHeader", header, 10, "LRT", fixed, {
             // element        col line width height content                        align   frame options
@@ -21,7 +24,7 @@ TTextTemplate KasowOrderTemplate() {
     });
 }
 
-TTextTemplate DetailInfoOldTemplate() {
+TTextTemplate DesignDetailInfoOld() {
     return TTextTemplate("zrDetailInfoOld", {
         TTextBand("zrDetailInfoOldDetailHeader", detailHeader, 3, "LRTB", fixed, {
             // element          col line width height content                                            align   frame options
@@ -41,7 +44,7 @@ TTextTemplate DetailInfoOldTemplate() {
     });
 }
 
-TTextTemplate DetailInfoNewTemplate() {
+TTextTemplate DesignDetailInfoNew() {
     return TTextTemplate("zrDetailInfoNew", {
         TTextBand("ZRBand2", detailHeader, 3, "RTB", fixed, {
             // element     col line width height content                                       align   frame options
@@ -73,7 +76,7 @@ TTextTemplate DetailInfoNewTemplate() {
     });
 }
 
-TTextTemplate OrderFooterTemplate() {
+TTextTemplate DesignOrderFooter() {
     return TTextTemplate("zrOrderFooter", {
         TTextBand("zrOrderFooterHeader", header, 10, "LRTB", fixed, {
             // element          col line width height content                                                    align  frame options
@@ -87,7 +90,7 @@ TTextTemplate OrderFooterTemplate() {
     });
 }
 
-TTextTemplate AccAppTemplate() {
+TTextTemplate DesignAccApp() {
     return TTextTemplate("zrAccApp", {
         TTextBand("zrAccAppDetailHeader", detailHeader, 4, "", fixed, {
             // element       col line width height content                     align   frame  options
@@ -110,7 +113,7 @@ TTextTemplate AccAppTemplate() {
     });
 }
 
-TTextTemplate AppAboutTemplate() {
+TTextTemplate DesignAppAbout() {
     return TTextTemplate("zrpAppAbout", {
         TTextBand("zrpAppAboutHeader", header, 1, "", fixed, {
             // element      col line width height content   align frame options
@@ -119,7 +122,7 @@ TTextTemplate AppAboutTemplate() {
     });
 }
 
-TTextTemplate RazhodenOrderTemplate() {
+TTextTemplate DesignRazhodenOrder() {
     return TTextTemplate("zrRazhodenOrder", {
         TTextBand("ZRBand10", header, 8, "LRT", fixed, {
             // element                col line width height content                              align   frame options
@@ -132,7 +135,7 @@ TTextTemplate RazhodenOrderTemplate() {
     });
 }
 
-TTextTemplate RazhodenFooterTemplate() {
+TTextTemplate DesignRazhodenFooter() {
     return TTextTemplate("zrRazhodenFooter", {
         TTextBand("ZRBand11", header, 10, "LRTB", fixed, {
             // element          col line width height content                                                  align  frame options
@@ -144,6 +147,32 @@ TTextTemplate RazhodenFooterTemplate() {
         }),
     });
 }
+
+// The templates as designed, made once per process: every rendering starts
+// from copies of them, which costs less than building them anew.
+struct TCashTemplateDesigns {
+    TTextTemplate kasowOrder = DesignKasowOrder();
+    TTextTemplate detailInfoOld = DesignDetailInfoOld();
+    TTextTemplate detailInfoNew = DesignDetailInfoNew();
+    TTextTemplate orderFooter = DesignOrderFooter();
+    TTextTemplate accApp = DesignAccApp();
+    TTextTemplate appAbout = DesignAppAbout();
+    TTextTemplate razhodenOrder = DesignRazhodenOrder();
+    TTextTemplate razhodenFooter = DesignRazhodenFooter();
+};
+
+const TCashTemplateDesigns& Designs() { return ModuleSlot<TCashTemplateDesigns>(); }
+
+}  // namespace
+
+TTextTemplate KasowOrderTemplate() { return Designs().kasowOrder; }
+TTextTemplate DetailInfoOldTemplate() { return Designs().detailInfoOld; }
+TTextTemplate DetailInfoNewTemplate() { return Designs().detailInfoNew; }
+TTextTemplate OrderFooterTemplate() { return Designs().orderFooter; }
+TTextTemplate AccAppTemplate() { return Designs().accApp; }
+TTextTemplate AppAboutTemplate() { return Designs().appAbout; }
+TTextTemplate RazhodenOrderTemplate() { return Designs().razhodenOrder; }
+TTextTemplate RazhodenFooterTemplate() { return Designs().razhodenFooter; }
 
 void ShowDetailInfoOldInterest(TTextTemplate& detailInfoOld, bool shown) {
     const int shift = shown ? 0 : 10;

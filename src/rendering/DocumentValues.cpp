@@ -39,10 +39,11 @@ std::string FormatCaption(std::string_view caption, std::initializer_list<std::s
     return out;
 }
 
-data::TVariant TDocumentValues::Value(const std::string& column) const {
-    if (rows_->isEmpty()) return data::TVariant::null();
+const data::TVariant& TDocumentValues::Value(const std::string& column) const {
+    static const data::TVariant kNull = data::TVariant::null();
+    if (rows_->isEmpty()) return kNull;
     const int index = rows_->fieldIndex(column);
-    if (index < 0) return data::TVariant::null();
+    if (index < 0) return kNull;
     const std::size_t row = rows_->eof() ? 0 : rows_->recNo();
     return rows_->valueAt(row, static_cast<std::size_t>(index));
 }

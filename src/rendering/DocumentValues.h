@@ -61,7 +61,7 @@ public:
     TDocumentFlags Flags(double sumOfVatRates) const;
 
 private:
-    data::TVariant Value(const std::string& column) const;
+    const data::TVariant& Value(const std::string& column) const;
 
     const data::TDataSet* rows_;
 };

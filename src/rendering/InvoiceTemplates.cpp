@@ -1,12 +1,15 @@
 #include "rendering/InvoiceTemplates.h"
 
+#include "platform/ModuleState.h"
 #include "rendering/TemplateNotation.h"
 
 namespace plexa::rendering {
 
 using namespace notation;
 
-TTextTemplate InvoiceTemplate() {
+namespace {
+
+TTextTemplate DesignInvoice() {
     return TTextTemplate("zrInvoice", {
         TTextBand("ZRBand1", header, 22, "LRT", grows, {
             // element                col line width height content                          align   frame options
@@ -61,7 +64,7 @@ TTextTemplate InvoiceTemplate() {
     });
 }
 
-TTextTemplate InvoiceFooterTemplate() {
+TTextTemplate DesignInvoiceFooter() {
     return TTextTemplate("zrInvoiceFooter", {
         TTextBand("zrInvoiceFooterHeader", header, 15, "LRTB", fixed, {
             // element           col line width height content                                                    align  frame options
@@ -86,7 +89,7 @@ TTextTemplate InvoiceFooterTemplate() {
     });
 }
 
-TTextTemplate BankAccTemplate() {
+TTextTemplate DesignBankAcc() {
     return TTextTemplate("zrBankAcc", {
         TTextBand("zrBankAccHeader", header, 1, "", fixed, {
             // element     col line width height content                 align  frame options
@@ -107,7 +110,7 @@ TTextTemplate BankAccTemplate() {
     });
 }
 
-TTextTemplate BankIBANTemplate() {
+TTextTemplate DesignBankIBAN() {
     return TTextTemplate("zrBankIBAN", {
         TTextBand("ZRBand4", header, 1, "", fixed, {
             // element     col line width height content                 align  frame options
@@ -127,7 +130,7 @@ TTextTemplate BankIBANTemplate() {
     });
 }
 
-TTextTemplate InvVoucherTemplate() {
+TTextTemplate DesignInvVoucher() {
     return TTextTemplate("zrInvVoucher", {
         TTextBand("ZRBand6", header, 9, "LRT", fixed, {
             // element      col line width height content                                                    align   frame options
@@ -146,5 +149,25 @@ TTextTemplate InvVoucherTemplate() {
         }),
     });
 }
+
+// The templates as designed, made once per process: every rendering starts
+// from copies of them, which costs less than building them anew.
+struct TInvoiceTemplateDesigns {
+    TTextTemplate invoice = DesignInvoice();
+    TTextTemplate invoiceFooter = DesignInvoiceFooter();
+    TTextTemplate bankAcc = DesignBankAcc();
+    TTextTemplate bankIBAN = DesignBankIBAN();
+    TTextTemplate invVoucher = DesignInvVoucher();
+};
+
+const TInvoiceTemplateDesigns& Designs() { return ModuleSlot<TInvoiceTemplateDesigns>(); }
+
+}  // namespace
+
+TTextTemplate InvoiceTemplate() { return Designs().invoice; }
+TTextTemplate InvoiceFooterTemplate() { return Designs().invoiceFooter; }
+TTextTemplate BankAccTemplate() { return Designs().bankAcc; }
+TTextTemplate BankIBANTemplate() { return Designs().bankIBAN; }
+TTextTemplate InvVoucherTemplate() { return Designs().invVoucher; }
 
 }  // namespace plexa::rendering

@@ -1,5 +1,7 @@
 #include "rendering/RenderingData.h"
 
+#include <utility>
+
 #include "data/ConnectionFactory.h"
 #include "data/SimpleManager.h"
 #include "data/TransactionScope.h"
@@ -43,15 +45,13 @@ const char* const kSummarySql =
 const char* const kProbeSql =
     "select count(*) from indetailfake f where f.idf_inid = :IN_ID and f.idf_active = 1";
 
-// Runs one statement of the document and copies its rows into the table.
-void CopyInto(const char* name, const char* sql, int documentId, data::TSimpleMemData& target) {
+// Runs one statement of the document and takes its rows over: the rows
+// are read once, by the statement, and not copied again.
+void ReadInto(const char* name, const char* sql, int documentId, data::TDataSet& target) {
     data::TPooledQuery query(data::DataManager(), name);
     query->reset();
     query->paramByName("IN_ID").setAsInteger(documentId);
-    const data::TDataSet& rows = *query->run(sql, true);
-    target.clearRows();
-    target.setFieldDefs({});
-    target.copyRowsFrom(rows);
+    target = std::move(*query->run(sql, true));
     target.setActive(true);
     target.first();
 }
@@ -69,13 +69,13 @@ bool ProbeSubstituteLines(int documentId) {
 
 void TRenderingData::Load(int documentId) {
     // One read-only transaction (or the caller's) for the five statements
-    // and the probe, so that the copies agree with each other.
+    // and the probe, so that the tables agree with each other.
     data::RunInTransaction(data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {
-        CopyInto("RenderInvoice", kInvoiceSql, documentId, invoice_);
-        CopyInto("RenderInvoiceFake", kInvoiceFakeSql, documentId, invoiceFake_);
-        CopyInto("RenderAcc", kAccSql, documentId, acc_);
-        CopyInto("RenderBank", kBankSql, documentId, bank_);
-        CopyInto("RenderSummary", kSummarySql, documentId, summary_);
+        ReadInto("RenderInvoice", kInvoiceSql, documentId, invoice_);
+        ReadInto("RenderInvoiceFake", kInvoiceFakeSql, documentId, invoiceFake_);
+        ReadInto("RenderAcc", kAccSql, documentId, acc_);
+        ReadInto("RenderBank", kBankSql, documentId, bank_);
+        ReadInto("RenderSummary", kSummarySql, documentId, summary_);
         hasSubstituteLines_ = ProbeSubstituteLines(documentId);
     });
 }

@@ -1,6 +1,7 @@
 #include "rendering/TextLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plexa::rendering {
 
@@ -8,19 +9,19 @@ namespace {
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
-std::vector<std::string_view> SplitAtLineBreaks(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls `each` with every line of the text, split at CR, LF and CR LF.
+template <typename Each>
+void ForEachLineOf(std::string_view text, Each each) {
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
+            each(text.substr(start));
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        each(text.substr(start, end - start));
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
-    return lines;
 }
 
 void DropTrailingBlanks(std::string_view& piece) {
@@ -77,10 +78,12 @@ void DrawFrame(TTextCanvas& canvas, int top, int column, int line, int width, in
     const int bottom = line + height - 1;
     const auto run = [&](int y) {
         if (!clip.HoldsLine(y)) return;
-        for (int x = std::max(column, clip.left); x <= std::min(right, clip.right); ++x) {
-            const bool corner = (x == column && frame.left) || (x == right && frame.right);
-            canvas.PutChar(top + y, x, corner ? '+' : '-');
-        }
+        const int from = std::max(column, clip.left);
+        const int to = std::min(right, clip.right);
+        if (from > to) return;
+        canvas.Fill(top + y, from, to - from + 1, '-');
+        if (frame.left && clip.HoldsColumn(column)) canvas.PutChar(top + y, column, '+');
+        if (frame.right && clip.HoldsColumn(right)) canvas.PutChar(top + y, right, '+');
     };
     if (frame.top) run(line);
     if (frame.bottom) run(bottom);
@@ -91,17 +94,23 @@ void DrawFrame(TTextCanvas& canvas, int top, int column, int line, int width, in
     }
 }
 
-data::TVariant FieldValue(const data::TDataSet* rows, int row, const std::string& field) {
-    if (rows == nullptr || row < 0 || static_cast<std::size_t>(row) >= rows->recordCount()) return data::TVariant::null();
-    const int index = rows->fieldIndex(field);
-    if (index < 0) return data::TVariant::null();
-    return rows->valueAt(static_cast<std::size_t>(row), static_cast<std::size_t>(index));
+// The position in the rows of the column each element of a band shows, in
+// the order of the elements; -1 for an element showing a literal text or a
+// column the rows lack. Resolved once per layout of a template, not per row.
+using TColumnIndexes = std::vector<int>;
+
+TColumnIndexes ResolveColumns(const TTextBand& band, const data::TDataSet* rows) {
+    TColumnIndexes indexes;
+    indexes.reserve(band.Elements().size());
+    for (const TTextElement& element : band.Elements())
+        indexes.push_back(rows != nullptr && element.IsBound() ? rows->fieldIndex(element.Field()) : -1);
+    return indexes;
 }
 
-std::string ElementText(const TTextElement& element, const data::TDataSet* rows, int row,
-                        const TCurrencyFormat& currency) {
-    if (!element.IsBound()) return element.Text();
-    return FormatValue(FieldValue(rows, row, element.Field()), element.Format(), currency);
+const data::TVariant& FieldValue(const data::TDataSet* rows, int row, int index) {
+    static const data::TVariant kNull = data::TVariant::null();
+    if (rows == nullptr || row < 0 || static_cast<std::size_t>(row) >= rows->recordCount() || index < 0) return kNull;
+    return rows->valueAt(static_cast<std::size_t>(row), static_cast<std::size_t>(index));
 }
 
 // The row the header and footer bands read: the current one, or the first
@@ -142,10 +151,10 @@ TElementContent Column(std::string_view field, TValueFormat format) {
 std::vector<std::string> TextLines(std::string_view text, int width, bool wrap) {
     std::vector<std::string> lines;
     if (width <= 0) return lines;
-    for (std::string_view line : SplitAtLineBreaks(text)) {
+    ForEachLineOf(text, [&](std::string_view line) {
         if (wrap) WrapLine(line, static_cast<std::size_t>(width), lines);
         else lines.emplace_back(line);
-    }
+    });
     return lines;
 }
 
@@ -245,35 +254,81 @@ void TTextCanvas::Extend(int count) {
 
 void TTextCanvas::PutChar(int line, int column, char c) {
     if (line < 0 || column < 0) return;
-    Extend(line + 1);
-    std::string& text = lines_[static_cast<std::size_t>(line)];
-    const auto at = static_cast<std::size_t>(column);
-    if (text.size() <= at) text.resize(at + 1, ' ');
-    text[at] = c;
+    LineAt(line, column + 1)[static_cast<std::size_t>(column)] = c;
 }
 
+// Characters left of column 0 are dropped, as are those right of
+// lastColumn; the rest is copied in one piece.
 void TTextCanvas::Put(int line, int column, std::string_view text, int lastColumn) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int x = column + static_cast<int>(i);
-        if (x > lastColumn) break;
-        PutChar(line, x, text[i]);
+    if (line < 0) return;
+    if (column < 0) {
+        const auto cut = std::min(text.size(), static_cast<std::size_t>(-static_cast<long>(column)));
+        text.remove_prefix(cut);
+        column += static_cast<int>(cut);
     }
+    if (text.empty() || column > lastColumn) return;
+    text = text.substr(0, static_cast<std::size_t>(lastColumn - column + 1));
+    std::string& target = LineAt(line, column + static_cast<int>(text.size()));
+    target.replace(static_cast<std::size_t>(column), text.size(), text);
+}
+
+void TTextCanvas::Fill(int line, int column, int count, char c) {
+    if (column < 0) {
+        count += column;
+        column = 0;
+    }
+    if (line < 0 || count <= 0) return;
+    std::string& target = LineAt(line, column + count);
+    target.replace(static_cast<std::size_t>(column), static_cast<std::size_t>(count), static_cast<std::size_t>(count), c);
+}
+
+std::string& TTextCanvas::LineAt(int line, int width) {
+    Extend(line + 1);
+    std::string& text = lines_[static_cast<std::size_t>(line)];
+    if (text.size() < static_cast<std::size_t>(width)) text.resize(static_cast<std::size_t>(width), ' ');
+    return text;
 }
 
 // --- Layout
 
-int LayoutBand(const TTextBand& band, const data::TDataSet* rows, int row, TTextCanvas& canvas, int top,
-               const TCurrencyFormat& currency) {
+namespace {
+
+// Puts what AlignLine makes of the line, blanks included, without making it.
+void PutAligned(TTextCanvas& canvas, int line, int column, std::string_view text, int width, TAlignment alignment,
+                int lastColumn) {
+    if (width <= 0) return;
+    text = text.substr(0, static_cast<std::size_t>(width));
+    const int free = width - static_cast<int>(text.size());
+    const int front = alignment == TAlignment::Right ? free : alignment == TAlignment::Centre ? free / 2 : 0;
+    const int back = alignment == TAlignment::Centre ? free - front : 0;
+    const auto blanks = [&](int from, int count) {
+        canvas.Fill(line, from, std::min(count, lastColumn - from + 1), ' ');
+    };
+    if (front > 0) blanks(column, front);
+    canvas.Put(line, column + front, text, lastColumn);
+    if (back > 0) blanks(column + front + static_cast<int>(text.size()), back);
+}
+
+int LayoutBandWith(const TTextBand& band, const TColumnIndexes& columns, const data::TDataSet* rows, int row,
+                   TTextCanvas& canvas, int top, const TCurrencyFormat& currency) {
     struct TPlaced {
         const TTextElement* element;
         std::vector<std::string> lines;
         int height;
     };
     std::vector<TPlaced> placed;
+    placed.reserve(band.Elements().size());
     int height = band.Height();
-    for (const TTextElement& element : band.Elements()) {
+    std::string value;
+    for (std::size_t i = 0; i < band.Elements().size(); ++i) {
+        const TTextElement& element = band.Elements()[i];
         if (element.Hidden()) continue;
-        std::vector<std::string> lines = element.LinesOf(ElementText(element, rows, row, currency));
+        std::string_view text = element.Text();
+        if (element.IsBound()) {
+            value = FormatValue(FieldValue(rows, row, columns[i]), element.Format(), currency);
+            text = value;
+        }
+        std::vector<std::string> lines = element.LinesOf(text);
         const int elementHeight =
             element.AutoHeight() ? static_cast<int>(lines.size()) + element.Frame().Lines() : element.Height();
         // A growing band reaches below every auto-height element, and below
@@ -296,7 +351,7 @@ int LayoutBand(const TTextBand& band, const data::TDataSet* rows, int row, TText
         for (int i = 0; i < areaLines && i < static_cast<int>(p.lines.size()); ++i) {
             const int y = areaTop + i;
             if (y < 0 || y >= height) continue;
-            canvas.Put(top + y, areaLeft, AlignLine(p.lines[static_cast<std::size_t>(i)], e.TextWidth(), e.Alignment()),
+            PutAligned(canvas, top + y, areaLeft, p.lines[static_cast<std::size_t>(i)], e.TextWidth(), e.Alignment(),
                        lastColumn);
         }
         DrawFrame(canvas, top, e.Column(), e.Line(), e.Width(), p.height, frame, inner);
@@ -305,13 +360,24 @@ int LayoutBand(const TTextBand& band, const data::TDataSet* rows, int row, TText
     return height;
 }
 
+}  // namespace
+
+int LayoutBand(const TTextBand& band, const data::TDataSet* rows, int row, TTextCanvas& canvas, int top,
+               const TCurrencyFormat& currency) {
+    return LayoutBandWith(band, ResolveColumns(band, rows), rows, row, canvas, top, currency);
+}
+
 int LayoutTemplate(const TTextTemplate& textTemplate, TTextCanvas& canvas, int top, const TCurrencyFormat& currency) {
     const data::TDataSet* rows = textTemplate.Data();
     const int current = CurrentRow(rows);
+    const std::vector<TTextBand>& bands = textTemplate.Bands();
+    std::vector<TColumnIndexes> columns;
+    columns.reserve(bands.size());
+    for (const TTextBand& band : bands) columns.push_back(ResolveColumns(band, rows));
     int y = top;
     const auto layoutKind = [&](TBandKind kind, int row) {
-        for (const TTextBand& band : textTemplate.Bands())
-            if (band.Kind() == kind) y += LayoutBand(band, rows, row, canvas, y, currency);
+        for (std::size_t b = 0; b < bands.size(); ++b)
+            if (bands[b].Kind() == kind) y += LayoutBandWith(bands[b], columns[b], rows, row, canvas, y, currency);
     };
     layoutKind(TBandKind::Header, current);
     if (rows != nullptr) {
@@ -323,22 +389,43 @@ int LayoutTemplate(const TTextTemplate& textTemplate, TTextCanvas& canvas, int t
     return y;
 }
 
-std::vector<std::string> TTextDocument::Lines() const {
+TTextCanvas TTextDocument::LaidOut() const {
     TTextCanvas canvas;
     int y = 0;
     for (const TTextTemplate* t : templates_) y = LayoutTemplate(*t, canvas, y, currency_);
     canvas.Extend(y);
+    return canvas;
+}
+
+namespace {
+
+// The lines of a canvas without the blank lines at its start and its end.
+std::pair<std::vector<std::string>::const_iterator, std::vector<std::string>::const_iterator> PrintedLines(
+    const TTextCanvas& canvas) {
     const std::vector<std::string>& lines = canvas.Lines();
     auto first = std::find_if_not(lines.begin(), lines.end(), [](const std::string& l) { return IsBlankLine(l); });
+    if (first == lines.end()) return {lines.end(), lines.end()};
     auto last = std::find_if_not(lines.rbegin(), lines.rend(), [](const std::string& l) { return IsBlankLine(l); });
-    if (first == lines.end()) return {};
     return {first, last.base()};
 }
 
+}  // namespace
+
+std::vector<std::string> TTextDocument::Lines() const {
+    const TTextCanvas canvas = LaidOut();
+    const auto [first, last] = PrintedLines(canvas);
+    return {first, last};
+}
+
 std::string TTextDocument::Text() const {
+    const TTextCanvas canvas = LaidOut();
+    const auto [first, last] = PrintedLines(canvas);
+    std::size_t size = 0;
+    for (auto line = first; line != last; ++line) size += line->size() + 2;
     std::string text;
-    for (const std::string& line : Lines()) {
-        text += line;
+    text.reserve(size);
+    for (auto line = first; line != last; ++line) {
+        text += *line;
         text += "\r\n";
     }
     return text;

@@ -207,8 +207,13 @@ public:
     // the line with blanks; characters right of lastColumn are cut.
     void Put(int line, int column, std::string_view text, int lastColumn = kDocumentWidth - 1);
     void PutChar(int line, int column, char c);
+    // Writes `count` times c from (line, column) on, as Put does.
+    void Fill(int line, int column, int count, char c);
 
 private:
+    // The line, extended with blanks to at least `width` characters.
+    std::string& LineAt(int line, int width);
+
     std::vector<std::string> lines_;
 };
 
@@ -237,6 +242,8 @@ public:
     std::string Text() const;
 
 private:
+    TTextCanvas LaidOut() const;
+
     std::vector<const TTextTemplate*> templates_;
     TCurrencyFormat currency_;
 };

@@ -85,14 +85,16 @@ TPayDocNumbers GetTextProcs::ReadNumbers(int documentId) {
 std::string GetTextProcs::DocumentText(int documentId, int docType) {
     // The numbers checked and the data rendered are read in one read-only
     // transaction: one snapshot of the document, one start and one commit.
-    const std::string path = data::RunInTransaction(
-        data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {
-            CheckNumberFor(docType, ReadNumbers(documentId), documentId);
-            TPreviewInvoice preview;
-            preview.Render(documentId);
-            return FileFor(docType, preview.Files(), documentId);
-        });
-    return ReadDocumentFile(path);
+    // The text is the one just written to the document's file.
+    return data::RunInTransaction(data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {
+        CheckNumberFor(docType, ReadNumbers(documentId), documentId);
+        TPreviewInvoice preview;
+        preview.Render(documentId);
+        const TPrintableFiles& files = preview.Files();
+        const std::string path = FileFor(docType, files, documentId);
+        const auto written = files.texts.find(path);
+        return written != files.texts.end() ? written->second : ReadDocumentFile(path);
+    });
 }
 
 }  // namespace plexa::rendering

@@ -246,7 +246,7 @@ void TZRepFrm::ProduceInvoiceVoucher() {
 // The appendix in IBAN form is laid out a bank row at a time: a bank name
 // that wraps pushes the IBAN of its row down, instead of being drawn under it.
 void TZRepFrm::AddBankAppendix(TTextDocument& document) {
-    const data::TSimpleMemData& bank = data_.Bank();
+    const data::TDataSet& bank = data_.Bank();
     // An appendix without rows lists nothing: it is left out.
     if (bank.isEmpty()) return;
     if (!settings_.print.PrintIBANInfo) {
@@ -261,7 +261,7 @@ void TZRepFrm::AddBankAppendix(TTextDocument& document) {
 
     document.Add(bankIbanParts_.emplace_back("zrBankIBAN", std::vector<TTextBand>{header}));
     for (std::size_t row = 0; row < bank.recordCount(); ++row) {
-        data::TSimpleMemData& one = bankIbanRows_.emplace_back();
+        data::TDataSet& one = bankIbanRows_.emplace_back();
         one.setFieldDefs(bank.fieldDefs());
         std::vector<data::TVariant> values;
         for (std::size_t field = 0; field < bank.fieldCount(); ++field) values.push_back(bank.valueAt(row, field));

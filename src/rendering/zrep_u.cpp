@@ -150,8 +150,11 @@ TTextDocument TZRepFrm::Document(std::initializer_list<const TTextTemplate*> tem
     return document;
 }
 
-std::string TZRepFrm::Write(const TTextDocument& document) const {
-    return WriteNewDocumentFile(settings_.folder, document.Text());
+std::string TZRepFrm::Write(const TTextDocument& document) {
+    std::string text = document.Text();
+    std::string path = WriteNewDocumentFile(settings_.folder, text);
+    files_.texts[path] = std::move(text);
+    return path;
 }
 
 // --- Cash documents

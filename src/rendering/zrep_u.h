@@ -4,6 +4,7 @@
 // and lay the produced documents out into files of the temporary folder.
 // A fresh form per rendering: filled texts never outlive it.
 #include <deque>
+#include <map>
 #include <string>
 
 #include "reference/uRegInfo.h"
@@ -23,6 +24,9 @@ struct TPrintableFiles {
     std::string invoiceVoucherFile;
     std::string invoiceTitle;
     std::string cashDocumentTitle;
+    // The bytes written to each file, by the file's name, so that the text
+    // of a document need not be read back from its file.
+    std::map<std::string, std::string> texts;
 };
 
 // What a form needs besides the data: the print settings, the decimals of
@@ -73,7 +77,7 @@ private:
     bool PayTextHidden() const;
     std::string NumberWithPrefix(const std::string& numberColumn) const;
     std::string PayWayText() const;
-    std::string Write(const TTextDocument& document) const;
+    std::string Write(const TTextDocument& document);
     TTextDocument Document(std::initializer_list<const TTextTemplate*> templates) const;
 
     void ShowSubstituteLines();
@@ -110,7 +114,7 @@ private:
     TTextTemplate invVoucher_;
     // The bank appendix in IBAN form laid out row by row, and the rows.
     std::deque<TTextTemplate> bankIbanParts_;
-    std::deque<data::TSimpleMemData> bankIbanRows_;
+    std::deque<data::TDataSet> bankIbanRows_;
 };
 
 }  // namespace plexa::rendering
