@@ -252,7 +252,7 @@ void RunInvoiceRender(const TRenderRun& run, TRenderParts& parts) {
     for (int lines : kRenderLineCounts) InsertInvoiceDocument(run.database, InvoiceId(lines), lines);
     TInvoiceFloor floor(run.database, run.floorFolder);
     std::vector<char> libraryBuffer, floorBuffer, libraryVoucher;
-    for (int lines : kRenderLineCounts) {
+    for (int lines : run.measured) {
         const int id = InvoiceId(lines);
         LibraryRender(id, rendering::pdtInvoice, libraryBuffer);
         LibraryRender(id, rendering::pdtInvoiceVoucher, libraryVoucher);

@@ -3,8 +3,10 @@
 // Firebird client API in one read-only transaction, builds the same bytes by
 // plain appends and writes them to new files of a folder of its own. The
 // floor's bytes are checked against the library's before anything is timed.
-// `--document cash|invoice|all` (all by default) chooses the cases; this
-// file runs them and holds the cash case, the cash receipt order (type 2).
+// `--document cash|invoice|all` (all by default) chooses the cases and
+// `--lines 1|10|100` one line count (for a profile); this file runs them and
+// holds the cash case, the cash receipt order (type 2).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,7 +153,7 @@ void RunCashRender(const TRenderRun& run, TRenderParts& parts) {
     for (int lines : kRenderLineCounts) InsertCashDocument(run.database, lines, lines);
     TFloor floor(run.database, run.floorFolder);
     std::vector<char> libraryBuffer, floorBuffer, libraryVoucher;
-    for (int lines : kRenderLineCounts) {
+    for (int lines : run.measured) {
         LibraryRender(lines, rendering::pdtCashOrder, libraryBuffer);
         LibraryRender(lines, rendering::pdtOrderVoucher, libraryVoucher);
         std::string voucher;
@@ -174,6 +176,12 @@ int RunRender(int argc, char** argv) {
         const std::string document = options.textValue("--document", "all");
         if (document != "all" && document != "cash" && document != "invoice")
             throw std::invalid_argument("--document: cash, invoice or all");
+        std::vector<int> measured(std::begin(kRenderLineCounts), std::end(kRenderLineCounts));
+        if (const int lines = options.intValue("--lines", 0); lines != 0) {
+            if (std::find(measured.begin(), measured.end(), lines) == measured.end())
+                throw std::invalid_argument("--lines: 1, 10 or 100");
+            measured = {lines};
+        }
         const std::string path = CreateSampleDatabase("render");
         TExportSession session;
         session.open(path);
@@ -182,7 +190,7 @@ int RunRender(int argc, char** argv) {
             if (document != "all" && document != which) continue;
             const std::string folder = BenchFolder() + "/floor-files/" + which + "/";
             std::filesystem::create_directories(folder);
-            const TRenderRun run{options, path, folder, calls};
+            const TRenderRun run{options, path, folder, calls, measured};
             if (which == "cash") RunCashRender(run, parts);
             else RunInvoiceRender(run, parts);
         }

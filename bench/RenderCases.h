@@ -19,8 +19,10 @@ struct TRenderRun {
     std::string database;     // the sample database the library's session is open on
     std::string floorFolder;  // a folder of the case's own for the floor's files
     int calls = 1000;         // calls per sample; a tenth of them for 100 lines
+    std::vector<int> measured;  // the line counts compared (--lines N: one of them)
 };
 
+// Every case has a document of each line count.
 inline constexpr int kRenderLineCounts[] = {1, 10, 100};
 
 inline int CallsFor(const TRenderRun& run, int lines) { return lines == 100 ? std::max(1, run.calls / 10) : run.calls; }
