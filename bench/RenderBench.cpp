@@ -8,6 +8,7 @@
 // holds the cash case, the cash receipt order (type 2).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -183,6 +184,11 @@ int RunRender(int argc, char** argv) {
             measured = {lines};
         }
         const std::string path = CreateSampleDatabase("render");
+        // The library's temporary folder is one per user of the system, and
+        // every session's start empties it: under a temporary folder of its
+        // own this run's document files stay where the library wrote them
+        // while other runs (or hosts) of the same user start and stop.
+        setenv("TMPDIR", BenchFolder().c_str(), 1);
         TExportSession session;
         session.open(path);
         TRenderParts parts;
@@ -197,6 +203,7 @@ int RunRender(int argc, char** argv) {
         std::printf("reproduce: build/bench/plexa-bench render%s\n", options.commandTail().c_str());
         PrintResult("render", parts, "calls=" + std::to_string(calls) + " document=" + document);
         session.close();
+        std::filesystem::remove_all(BenchFolder() + "/floor-files");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render: %s\n", e.what());
