@@ -86,6 +86,18 @@ std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
 std::string LineOf(const std::vector<std::string>& lines, std::size_t i) { return i < lines.size() ? lines[i] : ""; }
 std::string MoneyOrBlank(double value) { return value == 0 ? std::string() : Money(value); }
 
+// The columns of FQInvoice the invoice shows, found once by name.
+enum TInvoiceColumn {
+    cPaySum, cPayDds, cPayDdsSum, cPayNoDdsSum, cInvoiceNum, cPayDate, cDdsEventDate, cPayText, cPerName, cPerNm,
+    cPerAddr, cPerInDds, cPerEgn, cPerMolName, cObMol, cPerPayFrom, cOperatorName, cUnitName,
+    cNo, cText, cMeasure, cQuantity, cSinglePrice, cSum, cDdsPercent, kInvoiceColumns
+};
+constexpr const char* kInvoiceColumnNames[kInvoiceColumns] = {
+    "IN_PAYSUM", "IN_PAYDDS", "IN_PAYDDSSUM", "IN_PAYNODDSSUM", "IN_INVOICENUM", "IN_PAYDATE", "IN_DDSEVENTDATE",
+    "IN_PAYTEXT", "IN_PERNAME", "IN_PERNM", "IN_PERADDR", "IN_PERINDDS", "IN_PEREGN", "IN_PERMOLNAME", "IN_OBMOL",
+    "IN_PERPAYFROM", "IN_OPERATORNAME", "IN_UNITNAME",
+    "ID_NO", "ID_TEXT", "ID_MEASURE", "ID_QUANTITY", "ID_SINGLEPRICE", "ID_SUM", "ID_DDSPERCENT"};
+
 // The floor: the statements in one read-only transaction, then the invoice
 // and its voucher built by appends for the fixture's kind of document (an
 // invoice under the current designations, current-style lines with VAT and
@@ -102,16 +114,17 @@ public:
         dealLocation_ = std::string("Място на изд.: "_w) + reg_.Name + ", " + reg_.NM + ", " + reg_.Addr;
         bank_ = reg_.Bank + std::string(",кл. "_w) + reg_.ToKlon;
         bankCodes_ = "BIC " + reg_.BIC + std::string(", Вид плащане "_w) + reg_.PayCode;
+        for (int c = 0; c < kInvoiceColumns; ++c) columns_[c] = rows_[rsInvoice].index(kInvoiceColumnNames[c]);
     }
 
     std::string document(int id, std::string& voucher) {
         rows_.read(id);
         const TFloorStatement& inv = rows_[rsInvoice];
-        const auto text = [&](const char* column) { return inv.text(0, inv.index(column)); };
-        const auto number = [&](const char* column) { return inv.number(0, inv.index(column)); };
-        const double paySum = number("IN_PAYSUM");
-        const std::string invoiceNumber = Number10(number("IN_INVOICENUM"));
-        const std::string date = dates::formatDate(inv.date(0, inv.index("IN_PAYDATE"))) + std::string(" г."_w);
+        const auto text = [&](TInvoiceColumn c) { return inv.text(0, columns_[c]); };
+        const auto number = [&](TInvoiceColumn c) { return inv.number(0, columns_[c]); };
+        const double paySum = number(cPaySum);
+        const std::string invoiceNumber = Number10(number(cInvoiceNum));
+        const std::string date = dates::formatDate(inv.date(0, columns_[cPayDate])) + std::string(" г."_w);
         const std::string words = rendering::AmountInWords(paySum);
 
         std::string out;
@@ -120,31 +133,31 @@ public:
         Add(out, "|" + Centre(dealLocation_, 78) + "|");
         Add(out, "|" + Dashes(78) + "|");
         Add(out, "|" + Fill(std::string("ПОЛУЧАТЕЛ"_w), 39) + "|" + Fill(std::string("ДОСТАВЧИК"_w), 38) + "|");
-        Add(out, "|" + Fill(text("IN_PERNAME"), 39) + "|" + Fill(reg_.Name, 38) + "|");
+        Add(out, "|" + Fill(text(cPerName), 39) + "|" + Fill(reg_.Name, 38) + "|");
         Add(out, "|" + Fill("", 39) + "|" + Fill("", 38) + "|");
-        Add(out, "|" + Fill(std::string("гр./с."_w), 8) + Fill(text("IN_PERNM"), 31) + "|" +
+        Add(out, "|" + Fill(std::string("гр./с."_w), 8) + Fill(text(cPerNm), 31) + "|" +
                      Fill(std::string("гр./с."_w), 8) + Fill(reg_.NM, 30) + "|");
-        Add(out, "|" + Fill(std::string("адрес"_w), 8) + Fill(text("IN_PERADDR"), 31) + "|" +
+        Add(out, "|" + Fill(std::string("адрес"_w), 8) + Fill(text(cPerAddr), 31) + "|" +
                      Fill(std::string("адрес"_w), 8) + Fill(reg_.Addr, 30) + "|");
         Add(out, "|" + Fill("", 78) + "|");
-        Add(out, "|" + std::string("ИН по ЗДДС  "_w) + Fill(text("IN_PERINDDS"), 27) + "|" +
+        Add(out, "|" + std::string("ИН по ЗДДС  "_w) + Fill(text(cPerInDds), 27) + "|" +
                      std::string("ИН по ЗДДС "_w) + Fill(reg_.InDDS, 27) + "|");
-        Add(out, "|" + Fill(std::string("ЕИК"_w), 8) + Fill(text("IN_PEREGN"), 31) + "|" + Fill(std::string("ЕИК"_w), 8) +
+        Add(out, "|" + Fill(std::string("ЕИК"_w), 8) + Fill(text(cPerEgn), 31) + "|" + Fill(std::string("ЕИК"_w), 8) +
                      Fill(bulstat_, 30) + "|");
-        Add(out, "|" + Fill(std::string("МОЛ"_w), 8) + Fill(text("IN_PERMOLNAME"), 31) + "|" +
-                     Fill(std::string("МОЛ"_w), 8) + Fill(text("IN_OBMOL"), 30) + "|");
+        Add(out, "|" + Fill(std::string("МОЛ"_w), 8) + Fill(text(cPerMolName), 31) + "|" +
+                     Fill(std::string("МОЛ"_w), 8) + Fill(text(cObMol), 30) + "|");
         Add(out, "|" + Fill("", 39) + "|" + Fill(std::string("Банка"_w), 8) + Fill(bank_, 30) + "|");
         Add(out, "|" + Fill("", 39) + "|" + Fill(std::string("Б. с/ка"_w), 8) + Fill(reg_.IBAN, 30) + "|");
         Add(out, "|" + Fill("", 39) + "|" + Fill(bankCodes_, 38) + "|");
         Add(out, "|" + Dashes(78) + "|");
-        Add(out, "|" + Fill(text("IN_PAYTEXT"), 78) + "|");
+        Add(out, "|" + Fill(text(cPayText), 78) + "|");
 
         Add(out, Dashes(79) + "+");
         Add(out, std::string("| N|Наименование на стоката/услугата.  |Мярка|   Кол.|Ед.цена | Стойност  |ДДС%|"_w));
         Add(out, Dashes(79) + "+");
-        const int no = inv.index("ID_NO"), lineText = inv.index("ID_TEXT"), measure = inv.index("ID_MEASURE"),
-                  quantity = inv.index("ID_QUANTITY"), price = inv.index("ID_SINGLEPRICE"), sum = inv.index("ID_SUM"),
-                  rate = inv.index("ID_DDSPERCENT");
+        const int no = columns_[cNo], lineText = columns_[cText], measure = columns_[cMeasure],
+                  quantity = columns_[cQuantity], price = columns_[cSinglePrice], sum = columns_[cSum],
+                  rate = columns_[cDdsPercent];
         std::string list;
         for (std::size_t r = 0; r < inv.rows(); ++r) {
             Add(out, "|" + Right(std::to_string(static_cast<int>(inv.number(r, no))), 2) + "|" +
@@ -158,14 +171,14 @@ public:
 
         const std::vector<std::string> inWords = Wrapped(std::string("Всичко за плащане словом: "_w) + words, 49);
         Add(out, "|" + Fill(LineOf(inWords, 0), 49) + "|" + Right(std::string("ДДС основа"_w), 12) + "|" +
-                     Right(Money(number("IN_PAYDDSSUM")), 15) + "|");
+                     Right(Money(number(cPayDdsSum)), 15) + "|");
         Add(out, "|" + Fill(LineOf(inWords, 1), 49) + "|" + Right(std::string("ДДС"_w), 12) + "|" +
-                     Right(MoneyOrBlank(number("IN_PAYDDS")), 15) + "|");
+                     Right(MoneyOrBlank(number(cPayDds)), 15) + "|");
         Add(out, "|" + Fill(LineOf(inWords, 2), 49) + "|" + std::string("Суми без ДДС"_w) + "|" +
-                     Right(MoneyOrBlank(number("IN_PAYNODDSSUM")), 15) + "|");
+                     Right(MoneyOrBlank(number(cPayNoDdsSum)), 15) + "|");
         Add(out, "|" +
                      Fill(std::string("Дата на възникване на дан. събитие: "_w) +
-                              dates::formatDate(inv.date(0, inv.index("IN_DDSEVENTDATE"))),
+                              dates::formatDate(inv.date(0, columns_[cDdsEventDate])),
                           49) +
                      "|" + Right(std::string("Всичко"_w), 12) + "|" + Right(Money(paySum), 15) + "|");
         Add(out, "|" + Dashes(49) + "+" + Dashes(12) + "+" + Dashes(15) + "|");
@@ -176,11 +189,11 @@ public:
         Add(out, "|" + Dashes(78) + "|");
         const std::string signatures =
             std::string("|Получено от:__________________________| Съставил: ____________________________|"_w);
-        const std::string names = "|" + Right("/" + text("IN_PERPAYFROM") + "/", 38) + "|" +
-                                  Right("/" + text("IN_OPERATORNAME") + "/", 39) + "|";
+        const std::string names = "|" + Right("/" + text(cPerPayFrom) + "/", 38) + "|" +
+                                  Right("/" + text(cOperatorName) + "/", 39) + "|";
         Add(out, signatures);
         Add(out, names);
-        Add(out, "|" + Fill("", 38) + "|" + Right(text("IN_UNITNAME"), 39) + "|");
+        Add(out, "|" + Fill("", 38) + "|" + Right(text(cUnitName), 39) + "|");
         Add(out, "+" + Dashes(78) + "+");
 
         AddAccountsAppendix(out, std::string("Приложение към ФАКТУРА  "_w) + invoiceNumber + "/" + date, rows_[rsAcc],
@@ -205,8 +218,8 @@ public:
         Add(voucher, "|" + Dashes(33) + "+" + Dashes(20) + "+" + Dashes(23) + "|");
         Add(voucher, "|" + Fill(reg_.Name + std::string(", БУЛСТАТ "_w) + bulstat_, 78) + "|");
         Add(voucher, "|" + Dashes(78) + "|");
-        Add(voucher, "|" + Fill(std::string("получена от "_w) + text("IN_PERNAME") + std::string(", ЕИК "_w) +
-                                    text("IN_PEREGN"),
+        Add(voucher, "|" + Fill(std::string("получена от "_w) + text(cPerName) + std::string(", ЕИК "_w) +
+                                    text(cPerEgn),
                                 78) +
                          "|");
         Add(voucher, "|" + Dashes(78) + "|");
@@ -243,6 +256,7 @@ private:
     TFloorFiles files_;
     const reference::TRegInfo reg_;
     std::string bulstat_, dealLocation_, bank_, bankCodes_;
+    int columns_[kInvoiceColumns] = {};
     std::string voucher_;
 };
 
