@@ -22,18 +22,23 @@
 namespace plexa::bench {
 namespace {
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// A text as an SQL literal.
+std::string Quoted(const std::string& text) {
+    std::string literal = "'";
+    for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return literal + "'";
+}
 std::string Money(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", value);
     return buffer;
 }
 
-// The invoice of a firm's rent for March: `lines` lines of 1.25 with 20 %
-// VAT, the amount and the VAT credited to the own revenue's budget code.
-// The invoices' ids follow the cash documents' (1, 10, 100).
+// The invoices' ids, apart from the cash documents' (1, 10, 100).
 int InvoiceId(int lines) { return 1000 + lines; }
 
+// The invoice of a firm's rent for March: `lines` lines of 1.25 with 20 %
+// VAT, the amount and the VAT credited to the own revenue's budget code.
 void InsertInvoiceDocument(const std::string& path, int id, int lines) {
     data::TSimpleDatabase db(data::dtFirebird);
     db.setUserName("SYSDBA");
@@ -46,7 +51,7 @@ void InsertInvoiceDocument(const std::string& path, int id, int lines) {
         std::to_string(id) + ", 5, 'R', " + Money(1.5 * lines) + ", " + Money(0.25 * lines) + ", " +
         Money(1.25 * lines) + ", 0, 'C', " + Quoted(std::string("Наем на помещение за март 2024"_w)) + ", " +
         Quoted(std::string("Мария Петрова"_w)) + ", 1, " + Quoted(std::string("Иван Петров Иванов"_w)) + ", " +
-        Quoted(std::string("Петър Стоянов Петров"_w)) + ", " + Quoted(std::string("Строител ''Бор'' ООД"_w)) +
+        Quoted(std::string("Петър Стоянов Петров"_w)) + ", " + Quoted(std::string("Строител \"Бор\" ООД"_w)) +
         ", '201234563', 'BG201234563', " + Quoted(std::string("гр. Бяло поле"_w)) + ", " +
         Quoted(std::string("ул. Индустриална 3"_w)) + ", " + Quoted(std::string("Петър Стоянов Петров"_w)) +
         ", '2024-03-05 10:20:00', '2024-03-05 00:00:00', " + std::to_string(id) + ")";
