@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: plexa-bench <benchmark> [--rounds N] [--side NAME] [options]\n"
                      "  data-layer [--rows N]\n  payer-lookup [--lookups N]\n"
-                     "  tax-orders [--orders N] [--via exports|functions]\n  render [--calls N]\n  takings [--size N]\n  pay [--payments N] [--orders N]\n");
+                     "  tax-orders [--orders N] [--via exports|functions]\n  render [--calls N] [--document cash|invoice|all] [--lines 1|10|100]\n  takings [--size N]\n  pay [--payments N] [--orders N]\n");
         return 2;
     }
     const std::string name = argv[1];
