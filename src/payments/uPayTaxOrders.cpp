@@ -93,9 +93,13 @@ taxorders::TInvoiceHeader PaymentPosting::Prepare(const std::string& orderIds) {
     taxorders::TTaxOrdersList* list = taxorders::TaxOrdersList();
     if (!list) throw EPlexaNoUIException(std::string("PayTaxOrders: The payment preparation is not initialized."));
     list->Clear();
-    list->InitListFromList(ids, true);
     taxorders::TInvoiceHeader header;
-    const bool built = list->BuildDocument(header);
+    // The orders and their payer are read from one snapshot, in one
+    // read-only transaction.
+    const bool built = data::RunInTransaction(data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {
+        list->InitListFromList(ids, true);
+        return list->BuildDocument(header);
+    });
     header.MunicipalityMol = reference::RegInfo().MolName;
     if (!built) throw EPlexaNoUIException(std::string("PayTaxOrders: There is something corrupt here!"));
     return header;
