@@ -78,15 +78,15 @@ std::optional<TServer> ConfiguredServer() {
 }
 
 // Starts a program with its argument vector (nothing passes through a
-// shell); the given descriptors become its standard input and output.
-pid_t Spawn(const std::vector<std::string>& args, int input, int output, const std::vector<std::string>& extraEnv = {}) {
+// shell); the given descriptors (unless -1) become its standard input,
+// output and error.
+pid_t Spawn(const std::vector<std::string>& args, int input, int output, int errors,
+            const std::vector<std::string>& extraEnv = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
-    if (output >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, output, 1);
-        posix_spawn_file_actions_adddup2(&actions, output, 2);
-    }
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, 1);
+    if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, 2);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -117,7 +117,7 @@ std::string CreateServerSampleDatabase(const TServer& server, const std::string&
     const std::string log = path + ".log";
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) throw std::runtime_error("cannot write " + log);
-    const pid_t pid = Spawn({"/bin/bash", PLEXA_SOURCE_DIR "/db/firebird/create-db.sh", path, "--sample"}, -1, out,
+    const pid_t pid = Spawn({"/bin/bash", PLEXA_SOURCE_DIR "/db/firebird/create-db.sh", path, "--sample"}, -1, out, out,
                             {"ISC_USER=" + server.user});
     close(out);
     if (WaitFor(pid) != 0) throw std::runtime_error("cannot create the sample database, see " + log);
@@ -225,7 +225,7 @@ public:
             throw std::runtime_error("cannot make the pipes of a desk");
         // The login's password comes with the environment, never on the command line.
         pid_ = Spawn({"/proc/self/exe", "pay-desk-worker", side, server.connection(path), std::to_string(perPayment)},
-                     toDesk[0], fromDesk[1]);
+                     toDesk[0], fromDesk[1], -1);
         close(toDesk[0]);
         close(fromDesk[1]);
         to_ = fdopen(toDesk[1], "w");
