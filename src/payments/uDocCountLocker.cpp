@@ -235,7 +235,8 @@ std::string CounterLockedQuestion() {
 std::chrono::microseconds TurnPause(milliseconds waited, double draw) {
     if (waited >= kTurnSpreadUntil || draw <= 0) return std::chrono::microseconds{0};
     const double share = 1.0 - static_cast<double>(waited.count()) / static_cast<double>(kTurnSpreadUntil.count());
-    return std::chrono::microseconds{static_cast<int64_t>(share * std::min(draw, 1.0) * static_cast<double>(kTurnSpread.count()))};
+    const double pause = share * std::min(draw, 1.0) * static_cast<double>(kTurnSpread.count());
+    return std::chrono::microseconds{static_cast<int64_t>(pause)};
 }
 
 void LockWaiting(int32_t counterSet, int32_t docType) {
