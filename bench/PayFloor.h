@@ -314,6 +314,18 @@ private:
     // The payment query and the payer, outside a transaction of the payment;
     // fills lines_ and returns the payer's name.
     std::string load(const std::vector<int32_t>& ids) {
+        Firebird::ITransaction* ro = startReadOnly();
+        try {
+            std::string payerName = loadIn(ro, ids);
+            ro->commit(&st);
+            return payerName;
+        } catch (...) {
+            rollBack(ro);
+            throw;
+        }
+    }
+
+    std::string loadIn(Firebird::ITransaction* ro, const std::vector<int32_t>& ids) {
         Messages& m = *m_;
         const unsigned cId = m.ordersOut.index("TO_ID"), cTax = m.ordersOut.index("TO_TAXID"),
                        cPrice = m.ordersOut.index("TO_PRICE"), cText = m.ordersOut.index("TO_TEXT"),
@@ -326,7 +338,6 @@ private:
             return m.ordersOut.isNull(column) ? std::string() : m.ordersOut.text(column);
         };
         const std::size_t padded = PaddedCount(perPayment_);
-        Firebird::ITransaction* ro = startReadOnly();
         for (std::size_t i = 0; i < padded; ++i) m.ordersIn.setInt(i, ids[std::min(i, ids.size() - 1)]);
         m.ordersIn.setText(padded, "A");
         m.ordersIn.setText(padded + 1, "A");
@@ -349,9 +360,7 @@ private:
         if (lines_.size() != ids.size() + 1) throw std::runtime_error("floor: orders not loaded");
         m.payerIn.setInt(0, kPayPayer);
         payer_->execute(&st, ro, m.payerIn.meta(), m.payerIn.data(), m.payerOut.meta(), m.payerOut.data());
-        const std::string payerName = m.payerOut.text(0);
-        ro->commit(&st);
-        return payerName;
+        return m.payerOut.text(0);
     }
 
     // Everything the payment writes, in its transaction.

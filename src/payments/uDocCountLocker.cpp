@@ -233,9 +233,9 @@ std::string CounterLockedQuestion() {
 }
 
 std::chrono::microseconds TurnPause(milliseconds waited, double draw) {
-    if (waited >= kTurnSpreadUntil || draw <= 0) return std::chrono::microseconds{0};
-    const double share = 1.0 - static_cast<double>(waited.count()) / static_cast<double>(kTurnSpreadUntil.count());
-    const double pause = share * std::min(draw, 1.0) * static_cast<double>(kTurnSpread.count());
+    const double waitedShare = static_cast<double>(waited.count()) / static_cast<double>(kTurnSpreadUntil.count());
+    const double ceiling = std::max(kLeastTurnShare, 1.0 - waitedShare);
+    const double pause = ceiling * std::clamp(draw, 0.0, 1.0) * static_cast<double>(kTurnSpread.count());
     return std::chrono::microseconds{static_cast<int64_t>(pause)};
 }
 

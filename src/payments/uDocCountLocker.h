@@ -92,12 +92,14 @@ std::string CounterLockedQuestion();
 // first attempt to reach the database wins. Left to the order in which the
 // server delivers the event, the same desks win again and again and one
 // desk can wait for a hundred payments of the others; so a woken desk first
-// pauses a random share of kTurnSpread, a share that shrinks to nothing
-// over the first kTurnSpreadUntil of its waiting: the desks take their
-// turns in a random order, the longer waiters first. `draw` is uniform in
-// [0, 1).
+// pauses a random share of kTurnSpread, the share's ceiling falling from
+// all of it to kLeastTurnShare over the first kTurnSpreadUntil of its
+// waiting: the desks take their turns in a random order, the longer
+// waiters first, and two long waiters still draw between them. `draw` is
+// uniform in [0, 1).
 inline constexpr std::chrono::microseconds kTurnSpread{3000};
-inline constexpr std::chrono::milliseconds kTurnSpreadUntil{300};
+inline constexpr std::chrono::milliseconds kTurnSpreadUntil{1000};
+inline constexpr double kLeastTurnShare = 0.25;
 std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double draw);
 
 // Locks the counter, waiting while it is busy: a waiting desk wakes as soon
