@@ -11,6 +11,7 @@ namespace {
 
 double timedSample(const TSide& side) {
     if (side.before) side.before();
+    if (side.measured) return side.measured();
     const auto start = std::chrono::steady_clock::now();
     side.work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

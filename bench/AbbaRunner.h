@@ -48,6 +48,11 @@ struct TSide {
     std::string name;
     std::function<void()> work;           // timed
     std::function<void()> before = {};    // untimed, before each sample
+    // A side that measures itself - a throughput over a fixed time, where
+    // the wall time of the sample says nothing: when set it runs in place of
+    // `work`, untimed, and the figure it returns is the sample. A round's
+    // ratio is then A's figures over B's.
+    std::function<double()> measured = {};
 };
 
 class TBenchOptions {
@@ -76,8 +81,8 @@ private:
 struct TComparison {
     std::string a, b;           // the sides' names
     bool compared = false;      // false when only one side ran
-    std::vector<double> ratios; // per round: A's time over B's
-    std::vector<double> aSeconds, bSeconds;  // per sample
+    std::vector<double> ratios; // per round: A's time (or measured figure) over B's
+    std::vector<double> aSeconds, bSeconds;  // per sample: its time, or the figure a measured side returned
     int samples() const;
 
     double median() const;

@@ -10,6 +10,9 @@ int RunTaxOrders(int argc, char** argv);
 int RunRender(int argc, char** argv);
 int RunTakings(int argc, char** argv);
 int RunPay(int argc, char** argv);
+int RunPayDesks(int argc, char** argv);
+// A desk process of pay-desks, started by it.
+int RunPayDeskWorker(int argc, char** argv);
 
 // A fresh empty embedded database for a benchmark.
 std::string CreateBenchDatabase(const std::string& name);

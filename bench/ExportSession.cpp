@@ -51,20 +51,23 @@ TExportSession::TExportSession() { PointAtLoginLibrary(); }
 
 TExportSession::~TExportSession() { close(); }
 
-bool TExportSession::open(const std::string& path) {
-    if (path == path_) return false;
+bool TExportSession::open(const std::string& path) { return openConnection(":" + path, "SYSDBA", "masterkey"); }
+
+bool TExportSession::openConnection(const std::string& connection, const std::string& user,
+                                    const std::string& password) {
+    if (connection == connection_) return false;
     close();
-    InitPlexaNoUI(0, "SYSDBA", "masterkey", (":" + path).c_str(), WriteUsersFile().c_str());
+    InitPlexaNoUI(0, user.c_str(), password.c_str(), connection.c_str(), WriteUsersFile().c_str());
     InitPlexaNoUIUser(kUserId, "Bench", "");
-    path_ = path;
+    connection_ = connection;
     return true;
 }
 
 void TExportSession::close() {
-    if (path_.empty()) return;
+    if (connection_.empty()) return;
     DeinitPlexaNoUI();
     ModuleState::Instance().Reset();
-    path_.clear();
+    connection_.clear();
 }
 
 }  // namespace plexa::bench

@@ -27,10 +27,13 @@ public:
     // back to its state after loading, as a host that loads it anew. True
     // when it opened, so that the caller can warm the new connection up.
     bool open(const std::string& path);
+    // The same for a connection text the library takes as it is
+    // ("host/port:path" on a server), with that login.
+    bool openConnection(const std::string& connection, const std::string& user, const std::string& password);
     void close();
 
 private:
-    std::string path_;
+    std::string connection_;
 };
 
 }  // namespace plexa::bench

@@ -1,9 +1,9 @@
 #pragma once
 // The floor's own attachment through the Firebird client API: what every
 // benchmark compares the library with. It attaches as the library does
-// (embedded file, dialect 1, WIN1251) and starts transactions with the
-// library's settings, so that a floor differs from the library only in the
-// library's own work.
+// (an embedded file or a database on the server, dialect 1, WIN1251) and
+// starts transactions with the library's settings, so that a floor differs
+// from the library only in the library's own work.
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -18,10 +18,14 @@ struct FloorConnection {
     Firebird::IProvider* provider = master()->getDispatcher();
     Firebird::IAttachment* att = nullptr;
 
-    explicit FloorConnection(const std::string& path) {
+    // An embedded file by its path, or "host/port:path" on a server with the
+    // login's password.
+    explicit FloorConnection(const std::string& path, const std::string& user = "SYSDBA",
+                             const std::string& password = {}) {
         using Firebird::IXpbBuilder;
         IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_user_name, user.c_str());
+        if (!password.empty()) dpb->insertString(&st, isc_dpb_password, password.c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
         dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
         att = provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));

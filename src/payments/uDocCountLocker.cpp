@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include "data/ConnectionFactory.h"
 #include "data/DbEventWaiter.h"
@@ -33,6 +35,7 @@ struct TCounterConnections {
     std::unique_ptr<data::IDbEventWaiter> events;
     std::string eventsOf;
     std::vector<TDocCounterKey> held;
+    std::minstd_rand turns{std::random_device{}()};
 };
 
 TCounterConnections& connections() { return ModuleSlot<TCounterConnections>(); }
@@ -229,18 +232,29 @@ std::string CounterLockedQuestion() {
            std::string("ВНИМАНИЕ: това може да доведе до доблиране на номерата на платежните документи !!!"_w);
 }
 
+std::chrono::microseconds TurnPause(milliseconds waited, double draw) {
+    const double waitedShare = static_cast<double>(waited.count()) / static_cast<double>(kTurnSpreadUntil.count());
+    const double ceiling = std::max(kLeastTurnShare, 1.0 - waitedShare);
+    const double pause = ceiling * std::clamp(draw, 0.0, 1.0) * static_cast<double>(kTurnSpread.count());
+    return std::chrono::microseconds{static_cast<int64_t>(pause)};
+}
+
 void LockWaiting(int32_t counterSet, int32_t docType) {
     if (TDocCountLocker::Lock(counterSet, docType)) return;
     const TCounterWaitTiming timing = CounterWaitTiming();
     data::IDbEventWaiter& waiter = eventWaiter();
     const std::string eventName = TDocCountLocker::ReleaseEventName(counterSet, docType);
+    std::uniform_real_distribution<double> draw(0.0, 1.0);
     milliseconds waited{0};
     milliseconds askAt = timing.AttemptWait * timing.WaitsBeforeQuestion;
+    // Armed before the next attempt: a release committed after a failed
+    // attempt wakes the wait below. After a delivered release the desk tries
+    // at once and arms afterwards: the waiter queues again with the count
+    // it was delivered, so a release in between still wakes it at once.
+    waiter.arm(eventName);
+    bool tryNow = true;
     for (;;) {
-        // Armed before the attempt: a release committed after a failed
-        // attempt wakes the wait below.
-        waiter.arm(eventName);
-        if (TDocCountLocker::Lock(counterSet, docType)) return;
+        if (tryNow && TDocCountLocker::Lock(counterSet, docType)) return;
         if (waited >= askAt) {
             if (platform::AskConfirmation(CounterLockedQuestion())) {
                 unlockAsked(counterSet, docType);
@@ -255,8 +269,14 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
         const milliseconds longest =
             untilQuestion > milliseconds{0} ? std::min(timing.AttemptWait, untilQuestion) : timing.AttemptWait;
         const auto started = Clock::now();
-        waiter.wait(longest);
+        const bool released = waiter.wait(longest);
         waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+        if (released) {
+            std::this_thread::sleep_for(TurnPause(waited, draw(connections().turns)));
+            if (TDocCountLocker::Lock(counterSet, docType)) return;
+        }
+        waiter.arm(eventName);
+        tryNow = !released;
     }
 }
 

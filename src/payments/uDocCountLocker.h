@@ -88,9 +88,23 @@ TCounterWaitTiming& CounterWaitTiming();
 // The question asked when a counter stays locked.
 std::string CounterLockedQuestion();
 
+// Every desk waiting for a counter is woken by the same release, and the
+// first attempt to reach the database wins. Left to the order in which the
+// server delivers the event, the same desks win again and again and one
+// desk can wait for a hundred payments of the others; so a woken desk first
+// pauses a random share of kTurnSpread, the share's ceiling falling from
+// all of it to kLeastTurnShare over the first kTurnSpreadUntil of its
+// waiting: the desks take their turns in a random order, the longer
+// waiters first, and two long waiters still draw between them. `draw` is
+// uniform in [0, 1).
+inline constexpr std::chrono::microseconds kTurnSpread{3000};
+inline constexpr std::chrono::milliseconds kTurnSpreadUntil{1000};
+inline constexpr double kLeastTurnShare = 0.25;
+std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double draw);
+
 // Locks the counter, waiting while it is busy: a waiting desk wakes as soon
-// as the counter is released (a database event) and tries again at the
-// latest after AttemptWait. After the waits of the timing the operator is
+// as the counter is released (a database event), takes its turn pause and
+// tries again, and tries again at the latest after AttemptWait. After the waits of the timing the operator is
 // asked whether to unlock; Yes unlocks and tries again (and asks again after
 // the next failure), No waits WaitsAfterNo more. Returns only once locked;
 // failures other than "busy" are passed on.
