@@ -24,6 +24,8 @@ constexpr const char* kLockSql =
     "update DOCCOUNTS set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 constexpr const char* kUnlockSql =
     "update DOCCOUNTS set DC_LOCKED = 0 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
+constexpr const char* kPeekSql =
+    "select DC_LOCKED from DOCCOUNTS where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 // The database exception of the trigger that refuses to lock a locked counter.
 constexpr const char* kLockRefusal = "E_DOCCOUNT_LOCKED";
 
@@ -32,6 +34,8 @@ constexpr const char* kLockRefusal = "E_DOCCOUNT_LOCKED";
 struct TCounterConnections {
     std::unique_ptr<data::TSimpleDatabase> lock;
     std::string lockOf;
+    std::unique_ptr<data::TSimpleDatabase> peek;
+    std::string peekOf;
     std::unique_ptr<data::IDbEventWaiter> events;
     std::string eventsOf;
     std::vector<TDocCounterKey> held;
@@ -46,21 +50,27 @@ std::string settingsKey(const data::TSimpleDatabase& db) {
            db.database() + '\n' + db.userName() + '\n' + db.password();
 }
 
-data::TSimpleDatabase& lockConnection() {
-    TCounterConnections& c = connections();
+// A connection of the counters with the library connection's settings,
+// opened again when those changed or it was closed.
+data::TSimpleDatabase& keptConnection(std::unique_ptr<data::TSimpleDatabase>& kept, std::string& keptOf) {
     data::TSimpleDatabase& library = data::DataManager().database();
     const std::string key = settingsKey(library);
-    if (c.lock && (c.lockOf != key || !c.lock->connected())) c.lock.reset();
-    if (!c.lock) {
+    if (kept && (keptOf != key || !kept->connected())) kept.reset();
+    if (!kept) {
         auto db = std::make_unique<data::TSimpleDatabase>(library.dialect());
         db->copySettings(library);
         if (!db->connected())
             throw Exception("Failed to establish new connection to the db." + std::string(1, '\x1e') +
                             db->lastError());
-        c.lock = std::move(db);
-        c.lockOf = key;
+        kept = std::move(db);
+        keptOf = key;
     }
-    return *c.lock;
+    return *kept;
+}
+
+data::TSimpleDatabase& lockConnection() {
+    TCounterConnections& c = connections();
+    return keptConnection(c.lock, c.lockOf);
 }
 
 void dropLockConnection() noexcept {
@@ -204,6 +214,7 @@ void TDocCountLocker::CloseConnections() noexcept {
         TCounterConnections& c = connections();
         c.events.reset();
         c.lock.reset();
+        c.peek.reset();
     } catch (...) {
     }
 }
@@ -239,6 +250,55 @@ std::chrono::microseconds TurnPause(milliseconds waited, double draw) {
     return std::chrono::microseconds{static_cast<int64_t>(pause)};
 }
 
+namespace {
+
+// A look at whether a counter reads locked, for a desk that a release woke:
+// of the desks woken together one wins, and the others would each cost the
+// server a refused attempt, a transaction that writes. The look reads in
+// one read-only transaction kept open for the whole wait, on a connection
+// of its own, and costs the server no write. Any failure of it only means
+// "try".
+class TCounterPeek {
+public:
+    TCounterPeek(int32_t counterSet, int32_t docType) : counterSet_(counterSet), docType_(docType) {}
+    TCounterPeek(const TCounterPeek&) = delete;
+    TCounterPeek& operator=(const TCounterPeek&) = delete;
+    ~TCounterPeek() {
+        if (!db_) return;
+        try {
+            db_->commit();
+        } catch (...) {
+            connections().peek.reset();
+        }
+    }
+
+    bool ReadsLocked() noexcept {
+        try {
+            if (!db_) {
+                TCounterConnections& c = connections();
+                db_ = &keptConnection(c.peek, c.peekOf);
+                db_->startTransaction(data::TTransactionOptions::ReadOnly());
+            }
+            data::TSimpleQuery query(db_);
+            query.paramByName("DC_DOCTYPE").setAsInteger(docType_);
+            query.paramByName("DC_ID").setAsInteger(counterSet_);
+            data::TDataSet& rows = *query.run(kPeekSql, true);
+            return !rows.isEmpty() && rows.field(0).asInteger() != 0;
+        } catch (const std::exception& e) {
+            DebugTrace(std::string("Document counters: could not look at the counter: ") + e.what());
+            db_ = nullptr;
+            connections().peek.reset();
+            return false;
+        }
+    }
+
+private:
+    int32_t counterSet_, docType_;
+    data::TSimpleDatabase* db_ = nullptr;
+};
+
+}  // namespace
+
 void LockWaiting(int32_t counterSet, int32_t docType) {
     if (TDocCountLocker::Lock(counterSet, docType)) return;
     const TCounterWaitTiming timing = CounterWaitTiming();
@@ -252,6 +312,7 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
     // at once and arms afterwards: the waiter queues again with the count
     // it was delivered, so a release in between still wakes it at once.
     waiter.arm(eventName);
+    TCounterPeek peek(counterSet, docType);
     bool tryNow = true;
     for (;;) {
         if (tryNow && TDocCountLocker::Lock(counterSet, docType)) return;
@@ -273,7 +334,7 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
         waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
         if (released) {
             std::this_thread::sleep_for(TurnPause(waited, draw(connections().turns)));
-            if (TDocCountLocker::Lock(counterSet, docType)) return;
+            if (!peek.ReadsLocked() && TDocCountLocker::Lock(counterSet, docType)) return;
         }
         waiter.arm(eventName);
         tryNow = !released;

@@ -44,6 +44,12 @@ protected:
                  "create exception E_TEST_BROKEN 'the counter is broken'",
                  "create trigger DOCCOUNTS_BU_TEST for DOCCOUNTS active before update position 5 as begin "
                  "if (NEW.DC_ID = 99 and NEW.DC_LOCKED = 1) then exception E_TEST_BROKEN; end",
+                 // Counts the refused attempts to lock a locked counter: a
+                 // generator keeps its step although the attempt is undone.
+                 "create generator G_TEST_REFUSED_LOCKS",
+                 "create trigger DOCCOUNTS_BU_A_TEST for DOCCOUNTS active before update position 0 as begin "
+                 "if (NEW.DC_LOCKED = 1 and OLD.DC_LOCKED = 1) then NEW.DC_COUNT = NEW.DC_COUNT + 0 * "
+                 "gen_id(G_TEST_REFUSED_LOCKS, 1); end",
              })
             test::ExecuteDirect(*db, sql);
     }
@@ -77,6 +83,7 @@ protected:
     int lockedSeenByOther() {
         return static_cast<int>(otherNumber("select DC_LOCKED from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"));
     }
+    double refusedLocks() { return otherNumber("select gen_id(G_TEST_REFUSED_LOCKS, 0) from rdb$database"); }
     double countSeenByOther() { return otherNumber("select DC_COUNT from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"); }
     // The other desk takes a number the way every desk does and holds its
     // transaction open until told to commit.
@@ -190,6 +197,28 @@ TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
     EXPECT_LT(woke - committed, 1s);
     std::printf("the waiting desk had its number %.1f ms after the other desk's commit\n",
                 std::chrono::duration<double, std::milli>(woke - committed).count());
+    EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
+// Of the desks that one release wakes, one takes the counter; the others
+// look, see it locked again and wait for the next release without an
+// attempt the server would have to refuse.
+TEST_F(DocCountLockerTest, ADeskWokenWhileTheCounterIsLockedAgainWaitsWithoutTryingIt) {
+    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    const double refusedBefore = refusedLocks();
+    auto otherDesks = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(400ms);
+        // A release that another desk has already followed with its lock.
+        otherExec("execute block as begin post_event 'DOCCOUNT_RELEASED_1_4'; end");
+        std::this_thread::sleep_for(400ms);
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        other_->commit();
+    });
+    const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
+    otherDesks.get();
+    EXPECT_EQ(number, 6);
+    EXPECT_EQ(refusedLocks() - refusedBefore, 2) << "the two attempts before the wait, none at the first event";
     EXPECT_EQ(lockedSeenByOther(), 0);
 }
 
