@@ -248,11 +248,7 @@ public:
     // One StepOne + StepTwo: the documents built, both files written, the
     // invoice copied into the host's buffer.
     void render(int id, std::vector<char>& buffer) {
-        const std::string invoice = document(id, voucher_);
-        files_.write(invoice);
-        files_.write(voucher_);
-        buffer.resize(invoice.size() + 1);
-        std::memcpy(buffer.data(), invoice.c_str(), invoice.size() + 1);
+        files_.handOut(document(id, voucher_), voucher_, buffer);
     }
 
 private:

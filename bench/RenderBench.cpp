@@ -105,10 +105,7 @@ public:
     void render(int id, std::vector<char>& buffer) {
         std::string voucher;
         const std::string order = document(id, &voucher);
-        files_.write(order);
-        files_.write(voucher);
-        buffer.resize(order.size() + 1);
-        std::memcpy(buffer.data(), order.c_str(), order.size() + 1);
+        files_.handOut(order, voucher, buffer);
     }
 
 private:

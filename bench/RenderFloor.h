@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,15 @@ public:
             if (::close(fd) != 0 || !ok) throw std::runtime_error("floor: cannot write " + path);
             return;
         }
+    }
+
+    // What one StepOne + StepTwo leaves: both files written and the
+    // document's text copied into the host's buffer.
+    void handOut(const std::string& document, const std::string& voucher, std::vector<char>& buffer) {
+        write(document);
+        write(voucher);
+        buffer.resize(document.size() + 1);
+        std::memcpy(buffer.data(), document.c_str(), document.size() + 1);
     }
 
 private:
