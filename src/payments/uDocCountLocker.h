@@ -103,9 +103,11 @@ inline constexpr double kLeastTurnShare = 0.25;
 std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double draw);
 
 // Locks the counter, waiting while it is busy: a waiting desk wakes as soon
-// as the counter is released (a database event), takes its turn pause and
-// tries again, and tries again at the latest after AttemptWait. After the waits of the timing the operator is
-// asked whether to unlock; Yes unlocks and tries again (and asks again after
+// as the counter is released (a database event), takes its turn pause,
+// looks whether another desk has taken the counter meanwhile and, if not,
+// tries again; without a release it tries again at the latest after
+// AttemptWait. After the waits of the timing the operator is asked whether
+// to unlock; Yes unlocks and tries again (and asks again after
 // the next failure), No waits WaitsAfterNo more. Returns only once locked;
 // failures other than "busy" are passed on.
 void LockWaiting(int32_t counterSet, int32_t docType);
