@@ -1,5 +1,7 @@
 #include "payments/uPayTaxOrders.h"
 
+#include <algorithm>
+
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
 #include "payments/uDocCountLocker.h"
@@ -16,8 +18,12 @@
 namespace plexa::payments {
 namespace {
 
-constexpr const char* kMarkPaidSql =
-    "update TaxOrders set TO_PAID = :to_paid where (TO_ID = :TO_ID) and (TO_PAID = :open)";
+// The orders' mark, for that many identifier places.
+std::string MarkPaidSql(std::size_t places) {
+    return "update TaxOrders set TO_PAID = :to_paid where (TO_ID in (" + taxorders::IdParameters(places) +
+           ")) and (TO_PAID = :open)";
+}
+
 constexpr const char* kMarkPaidQuery = "PayTaxOrders";
 
 struct TPaymentPostedSlot {
@@ -46,17 +52,20 @@ EPlexaNoUIException PaidMeanwhile(const std::string& list) {
 // them since they were loaded leaves fewer rows changed than orders paid:
 // then this payment must not stand.
 void MarkOrdersPaid(const std::vector<int32_t>& orderIds) {
-    // One statement text for every payment: the data layer keeps each text
-    // it prepared for the life of the connection.
+    // The identifiers are bound, in lists padded to a power of two: the data
+    // layer keeps each text it prepared for the life of the connection, so
+    // the texts must not vary with the identifiers.
     data::TPooledQuery query(data::DataManager(), kMarkPaidQuery);
     uint64_t marked = 0;
     try {
-        for (int32_t orderId : orderIds) {
+        for (std::size_t first = 0; first < orderIds.size(); first += taxorders::kIdsPerStatement) {
+            const std::size_t count = std::min(taxorders::kIdsPerStatement, orderIds.size() - first);
+            const std::size_t places = taxorders::PaddedIdCount(count);
             query->reset();
             query->paramByName("to_paid").setAsString("T");
-            query->paramByName("TO_ID").setAsInteger(orderId);
+            taxorders::BindIdParameters(*query, orderIds, first, count, places);
             query->paramByName("open").setAsString("F");
-            marked += query->runCountingRows(kMarkPaidSql);
+            marked += query->runCountingRows(MarkPaidSql(places));
         }
     } catch (const EDatabaseError& e) {
         // Another desk marking one of the orders at the same moment: this

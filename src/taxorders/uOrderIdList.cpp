@@ -1,7 +1,9 @@
 #include "taxorders/uOrderIdList.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "data/SimpleQuery.h"
 #include "data/strAndcode.h"
 #include "plexanoui.h"
 
@@ -48,6 +50,24 @@ std::vector<int32_t> ParseOrderIdList(std::string_view list) {
         ++position;
     }
     return ids;
+}
+
+std::size_t PaddedIdCount(std::size_t count) {
+    std::size_t padded = 1;
+    while (padded < count) padded *= 2;
+    return std::min(padded, kIdsPerStatement);
+}
+
+std::string IdParameters(std::size_t places) {
+    std::string list;
+    for (std::size_t i = 0; i < places; ++i) list += (i ? ", :ID" : ":ID") + std::to_string(i);
+    return list;
+}
+
+void BindIdParameters(data::TSimpleQuery& query, const std::vector<int32_t>& ids, std::size_t first,
+                      std::size_t count, std::size_t places) {
+    for (std::size_t i = 0; i < places; ++i)
+        query.paramByName("ID" + std::to_string(i)).setAsInteger(ids[first + std::min(i, count - 1)]);
 }
 
 }  // namespace plexa::taxorders

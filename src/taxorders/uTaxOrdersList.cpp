@@ -30,8 +30,6 @@ constexpr const char* kOrdersQueryName = "TaxOrdersList.InitListFromList";
 constexpr const char* kPayerQueryName = "TaxOrdersList.FillPersonRec";
 constexpr const char* kAccountQueryName = "TaxOrdersList.GetTaxAccData";
 
-// Identifiers per statement: the server takes at most 1500 values in a list.
-constexpr std::size_t kIdsPerStatement = 1024;
 // Amounts below a cent count as none.
 constexpr double kLeastAmount = 0.01;
 // The unit of a tax that stands for the unit of the operator who posts.
@@ -46,8 +44,7 @@ constexpr char CR = '\r';
 // :ID1, ...). The accounts' budget codes and the deal kind come with each
 // row, so that building the document needs no statement per line.
 std::string OrdersSelect(std::size_t idCount, int dialect) {
-    std::string ids;
-    for (std::size_t i = 0; i < idCount; ++i) ids += (i ? ", :ID" : ":ID") + std::to_string(i);
+    const std::string ids = IdParameters(idCount);
     const std::string now = strAndcode::currentTimestampExpression(dialect);
     return "select taxorders.*, taxi.*, taxigroups.TG_NODDSDESCR, "
            "pa.P_BIN as ACC_BIN, pl.P_BIN as ACC_BIN_L, pd.P_BIN as ACC_BIN_D, pld.P_BIN as ACC_BIN_LD, "
@@ -114,15 +111,6 @@ std::vector<int32_t> Distinct(const std::vector<int32_t>& ids) {
     return distinct;
 }
 
-// A power of two (at most a statement's share), so that lists of similar
-// length share one prepared statement; the places left over repeat the last
-// identifier, which changes nothing in an "in" condition.
-std::size_t PaddedCount(std::size_t count) {
-    std::size_t padded = 1;
-    while (padded < count) padded *= 2;
-    return std::min(padded, kIdsPerStatement);
-}
-
 // A loaded row with what orders the rows: TO_NO (nulls first, as the server
 // sorts them), then TO_ID.
 struct TLoadedRow {
@@ -162,10 +150,9 @@ void TTaxOrdersList::InitListFromList(const std::string& orderList, bool takePay
     const int dialect = query->database().dialect();
     for (std::size_t first = 0; first < ids.size(); first += kIdsPerStatement) {
         const std::size_t count = std::min(kIdsPerStatement, ids.size() - first);
-        const std::size_t padded = PaddedCount(count);
+        const std::size_t padded = PaddedIdCount(count);
         query->reset();
-        for (std::size_t i = 0; i < padded; ++i)
-            query->paramByName("ID" + std::to_string(i)).setAsInteger(ids[first + std::min(i, count - 1)]);
+        BindIdParameters(*query, ids, first, count, padded);
         query->paramByName("TG_ACTIVE").setAsString("A");
         query->paramByName("TAX_ACTIVE").setAsString("A");
         query->paramByName("TO_PAID").setAsString("F");
