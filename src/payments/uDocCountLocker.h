@@ -97,8 +97,8 @@ std::string CounterLockedQuestion();
 // waiting: the desks take their turns in a random order, the longer
 // waiters first, and two long waiters still draw between them. `draw` is
 // uniform in [0, 1).
-inline constexpr std::chrono::microseconds kTurnSpread{3000};
-inline constexpr std::chrono::milliseconds kTurnSpreadUntil{1000};
+inline constexpr std::chrono::microseconds kTurnSpread{1500};
+inline constexpr std::chrono::milliseconds kTurnSpreadUntil{500};
 inline constexpr double kLeastTurnShare = 0.25;
 std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double draw);
 
