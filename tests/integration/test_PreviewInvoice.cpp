@@ -488,22 +488,7 @@ TEST_F(PreviewInvoiceTest, AnInvoiceHeadWithThePrintSettingsAtTheirDefaults) {
     const Lines lines = FileLines(files.invoiceFile);
     // No lead line, no МОЛ lines, no additional information, no bank lines:
     // a head of 14 lines with the payment text at its end.
-    const Lines head = {
-        "+" + Repeat('-', 78) + "+",
-        "|" + Blanks(16) + W("ФАКТУРА Номер 0000000005 / Дата 05.03.2024 г."_w) + Blanks(17) + "|",
-        "|" + Blanks(14) + W("Място на изд.: ОБЩИНА ПРИМЕР, Пример, ул. Първа 1"_w) + Blanks(15) + "|",
-        "|" + Repeat('-', 78) + "|",
-        W("|ПОЛУЧАТЕЛ"_w) + Blanks(30) + W("|ДОСТАВЧИК"_w) + Blanks(29) + "|",
-        W("|Иван Иванов"_w) + Blanks(28) + W("|ОБЩИНА ПРИМЕР"_w) + Blanks(25) + "|",
-        "|" + Blanks(39) + "|" + Blanks(38) + "|",
-        W("|гр./с.  София"_w) + Blanks(26) + W("|гр./с.  Пример"_w) + Blanks(24) + "|",
-        W("|адрес   ул. Втора 2"_w) + Blanks(20) + W("|адрес   ул. Първа 1"_w) + Blanks(19) + "|",
-        "|" + Blanks(78) + "|",
-        W("|ИН по ЗДДС  "_w) + Blanks(27) + W("|ИН по ЗДДС BG000000000"_w) + Blanks(16) + "|",
-        W("|ЕИК     7501010010"_w) + Blanks(21) + W("|ЕИК     000000000"_w) + Blanks(21) + "|",
-        "|" + Repeat('-', 78) + "|",
-        W("|Данък сгради"_w) + Blanks(66) + "|",
-    };
+    const Lines head = DefaultInvoiceHead(W("ФАКТУРА"_w));
     ASSERT_GT(lines.size(), head.size());
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(lines[14], Repeat('-', 79) + "+") << "the lines follow the head";
