@@ -14,6 +14,10 @@ is_installed() { dpkg-query -W -f='${Status}' plexanoui 2>/dev/null | grep -q "i
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" </dev/null; }
 
 [[ $(id -u) -eq 0 ]] || fail "must run as root"
+# The package is installed machine-wide: two runs on one machine (several
+# work trees) take turns instead of removing each other's installation.
+exec 9>/run/lock/plexa-test-deb.lock
+flock -w 1800 9 || fail "another package test held the machine for 30 minutes"
 is_installed && fail "plexanoui is installed already; remove it first (apt-get remove plexanoui)"
 
 work=$(mktemp -d)
