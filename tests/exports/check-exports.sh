@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# The shared library exports exactly the 15 functions of its interface.
+# The library exports exactly the 15 functions of its interface under their
+# plain names: check-exports.sh LIBRARY TABLE, for a Linux shared library or
+# a Windows DLL (told apart by its contents).
 set -euo pipefail
-lib="$1"
-expected="AnulInvoice DeinitPlexaNoUI EnumPayDocs EnumPayDocsAdd GetTaxPrices InitPlexaNoUI InitPlexaNoUIUser InsertPayer InsertTaxOrder InsertTaxOrder2 PayDocGetTextStepOne PayDocGetTextStepTwo PayTaxOrders PlexaNoUIGetLastError PlexaNoUIVersion"
-actual=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ {print $3}' | sort | tr '\n' ' ' | sed 's/ $//')
+lib="$1" table="$2"
+expected=$(awk '!/^#/ && NF {print $1}' "$table" | sort | tr '\n' ' ' | sed 's/ $//')
+if file -b "$lib" | grep -q '^PE32'; then
+  objdump=$(command -v i686-w64-mingw32-objdump || echo objdump)
+  actual=$("$objdump" -p "$lib" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+           awk '/^\s*\[/ {print $NF}' | sort | tr '\n' ' ' | sed 's/ $//')
+else
+  actual=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ {print $3}' | sort | tr '\n' ' ' | sed 's/ $//')
+fi
 if [ "$actual" != "$expected" ]; then
   echo "exported functions differ:"; echo " expected: $expected"; echo " actual:   $actual"; exit 1
 fi
-echo "15 exports, nothing else"
+echo "$(wc -w <<<"$expected") exports, nothing else"
