@@ -4,7 +4,7 @@
 # package, installs it, runs plexa-desk demo from it and removes it again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --32bit
 eval "$(bash "$root/scripts/start-firebird.sh")"
 export PLEXA_PG_HOST=${PLEXA_PG_HOST:-127.0.0.1} PLEXA_PG_PORT=${PLEXA_PG_PORT:-5432}
 export PLEXA_PG_USER=${PLEXA_PG_USER:-plexa} PLEXA_PG_PASSWORD=${PLEXA_PG_PASSWORD:-plexa}
@@ -15,4 +15,6 @@ build="${PLEXA_BUILD_DIR:-$root/build}"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 # The unit and integration tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
+# The 32-bit builds: Linux i386, then the Windows DLL under Wine.
+bash "$root/scripts/test-i386.sh"
 bash "$root/scripts/test-deb.sh" "$build"

@@ -151,6 +151,9 @@ std::string formatDateTimeSeconds(TDateTime value) {
     return text;
 }
 
+// A 32-bit time_t ends in January 2038; every build has a 64-bit one.
+static_assert(sizeof(std::time_t) >= 8, "the clock needs a 64-bit time_t");
+
 TDateTime systemNow() {
     using namespace std::chrono;
     const auto now = system_clock::now();
