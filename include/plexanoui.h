@@ -4,26 +4,67 @@
  * counts as an empty text except where noted. Dates are OLE Automation day
  * counts (days since 30.12.1899, time of day as the fraction).
  *
- * A failing function does not return: it throws EPlexaNoUIException, whose
- * message is also kept as the last error text. A C++ host catches the
- * exception; a host in another language must not let a C++ exception unwind
- * through its frames and should call the functions through a thin C++ shim
- * that catches it, then read PlexaNoUIGetLastError.
+ * A failing function does not return. On Linux it throws
+ * EPlexaNoUIException, whose message is also kept as the last error text: a
+ * C++ host catches the exception; a host in another language must not let a
+ * C++ exception unwind through its frames and should call the functions
+ * through a thin C++ shim that catches it, then read PlexaNoUIGetLastError.
+ * On Windows no C++ exception leaves the DLL: a failure is raised as a
+ * structured exception with the code PLEXANOUI_EXCEPTION_CODE, not
+ * continuable, whose one argument (ExceptionInformation[0]) points to the
+ * message, a zero-terminated text; the pointer stays valid until the next
+ * call into the library. Any Windows host catches it (__except, try..except)
+ * and may then read the same text with PlexaNoUIGetLastError.
+ *
+ * The header serves C and C++ hosts built with GCC, Clang or MSVC. On 32-bit
+ * x86 every function is stdcall under its plain name.
  */
 #ifndef PLEXANOUI_H
 #define PLEXANOUI_H
 
 #include <stdint.h>
 
-#if defined(__i386__)
+/* The version of the library and of its interface (PlexaNoUIVersion). */
+#define PLEXANOUI_VERSION "6.7.196.7"
+#define PLEXANOUI_VERSION_MAJOR 6
+#define PLEXANOUI_VERSION_MINOR 7
+#define PLEXANOUI_VERSION_RELEASE 196
+#define PLEXANOUI_VERSION_BUILD 7
+#define PLEXANOUI_INTERFACE_VERSION 1
+
+/* The calling convention of the exports. */
+#if defined(_WIN32)
+#define PLEXA_STDCALL __stdcall
+#elif defined(__i386__)
 #define PLEXA_STDCALL __attribute__((stdcall))
 #else
 #define PLEXA_STDCALL
 #endif
 
+/* PLEXA_EXPORT marks the exports; PLEXA_CLASS_EXPORT the C++ classes a Linux
+ * host catches. The DLL names its exports in its module definition file, so
+ * that each keeps its plain name. */
+#if defined(_WIN32)
+#if defined(PLEXA_BUILDING_LIBRARY)
+#define PLEXA_EXPORT
+#else
+#define PLEXA_EXPORT __declspec(dllimport)
+#endif
+#define PLEXA_CLASS_EXPORT
+#else
 #define PLEXA_EXPORT __attribute__((visibility("default")))
+#define PLEXA_CLASS_EXPORT PLEXA_EXPORT
+#endif
 
-#ifdef __cplusplus
+/* The code of the structured exception of a failing export on Windows. */
+#define PLEXANOUI_EXCEPTION_CODE 0xE0504E55u
+
+/* The C++ exception classes: for C++ hosts on Linux, and inside the library. */
+#if defined(__cplusplus) && (!defined(_WIN32) || defined(PLEXA_BUILDING_LIBRARY))
+#define PLEXA_CPP_EXCEPTIONS 1
+#endif
+
+#ifdef PLEXA_CPP_EXCEPTIONS
 #include <exception>
 #include <string>
 #include <utility>
@@ -32,7 +73,7 @@ namespace plexa {
 
 /* The general exception class of the library: a message and the name of
  * its class, which wrapped messages carry ("%s: %s"). */
-class PLEXA_EXPORT Exception : public std::exception {
+class PLEXA_CLASS_EXPORT Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     virtual const char* className() const noexcept { return "Exception"; }
@@ -48,8 +89,8 @@ private:
 
 }  // namespace plexa
 
-/* What every export throws on failure. */
-class PLEXA_EXPORT EPlexaNoUIException : public plexa::Exception {
+/* What every export throws on failure (Linux). */
+class PLEXA_CLASS_EXPORT EPlexaNoUIException : public plexa::Exception {
 public:
 #ifdef PLEXA_BUILDING_LIBRARY
     /* Each constructor first stores its final message as the last error text. */
@@ -63,7 +104,9 @@ protected:
     struct Stored {};
     EPlexaNoUIException(Stored, std::string message) : plexa::Exception(std::move(message)) {}
 };
+#endif /* PLEXA_CPP_EXCEPTIONS */
 
+#ifdef __cplusplus
 extern "C" {
 #endif
 

@@ -83,7 +83,12 @@ struct Descriptor {
 // The bytes of the user file, at most kMaxFileBytes of them; nullopt when it
 // cannot be opened or read. Never waits on a device or a pipe.
 std::optional<std::string> ReadBoundedFile(const char* path) {
+#ifdef _WIN32
+    // Windows has no devices or pipes among plain paths to wait on.
+    Descriptor file{::open(path, O_RDONLY | O_BINARY | O_NOINHERIT)};
+#else
     Descriptor file{::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+#endif
     if (file.fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) return std::nullopt;

@@ -18,13 +18,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__i386__)
+#if defined(_WIN32)
+#define VISLG_STDCALL __stdcall
+#define VISLG_EXPORT __declspec(dllexport)
+#elif defined(__i386__)
 #define VISLG_STDCALL __attribute__((stdcall))
+#define VISLG_EXPORT __attribute__((visibility("default")))
 #else
 #define VISLG_STDCALL
-#endif
-
 #define VISLG_EXPORT __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 extern "C" {

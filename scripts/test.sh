@@ -17,4 +17,5 @@ ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 bash "$root/scripts/test-sanitized.sh"
 # The 32-bit builds: Linux i386, then the Windows DLL under Wine.
 bash "$root/scripts/test-i386.sh"
+bash "$root/scripts/test-windows.sh"
 bash "$root/scripts/test-deb.sh" "$build"

@@ -7,6 +7,9 @@
 
 #include "platform/LastError.h"
 #include "plexanoui.h"
+#ifdef _WIN32
+#include "platform/StructuredException.h"
+#endif
 
 namespace plexa::api {
 
@@ -44,6 +47,28 @@ auto RunWrapped(TWrapping wrapping, Work&& work) -> decltype(work()) {
     } catch (const std::exception& e) {
         throw EPlexaNoUIException(WrappedText(wrapping == TWrapping::BlankSeparated ? "%s %s" : "%s: %s", e));
     }
+}
+
+// Every export runs its whole body here. On Linux a failure leaves as the
+// EPlexaNoUIException itself, which C++ hosts catch. A Windows DLL lets no
+// C++ exception out: once every object of the export is gone, the failure's
+// message (the last error text) leaves as a structured exception.
+template <typename Work>
+auto AtBoundary(Work&& work) -> decltype(work()) {
+#ifdef _WIN32
+    try {
+        return work();
+    } catch (const EPlexaNoUIException&) {
+        // Its message is the last error text already.
+    } catch (const std::exception& e) {
+        const EPlexaNoUIException wrapped(e);
+    } catch (...) {
+        const EPlexaNoUIException unknown(std::string("PlexaNoUI: a failure without a message."));
+    }
+    platform::RaiseStructuredException(PLEXANOUI_EXCEPTION_CODE, LastErrorText().c_str());
+#else
+    return work();
+#endif
 }
 
 }  // namespace plexa::api

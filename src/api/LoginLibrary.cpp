@@ -41,8 +41,9 @@ std::string TLoginLibrary::DefaultFolder() {
 }
 
 std::string TLoginLibrary::LibraryPath() const {
-    if (folder_.empty()) return kFileName;
-    return folder_.back() == '/' ? folder_ + kFileName : folder_ + "/" + kFileName;
+    const std::string file = SharedLibraryFileName(kBaseName);
+    if (folder_.empty()) return file;
+    return folder_.back() == '/' ? folder_ + file : folder_ + "/" + file;
 }
 
 std::vector<std::int32_t> TLoginLibrary::GetAllowedUsers(std::string_view appCode,

@@ -47,7 +47,7 @@ struct TLoginFunctions {
 
 class TLoginLibrary {
 public:
-    static constexpr const char* kFileName = "libVisLGAPI.so";
+    static constexpr const char* kBaseName = "VisLGAPI";
     static constexpr const char* kFolderVariable = "PLEXA_LOGIN_LIBRARY_DIR";
     static constexpr const char* kApplicationCode = "Plexa";
 

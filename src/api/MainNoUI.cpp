@@ -1,6 +1,7 @@
 // The 15 exports of the library. Each runs in the common frame: the session
 // guard where the export has one, the wrapping of failures into
-// EPlexaNoUIException, and the buffer conventions.
+// EPlexaNoUIException, the buffer conventions, and the boundary that decides
+// how a failure leaves the library.
 #include <cstring>
 
 #include "api/CallbackClass.h"
@@ -45,40 +46,56 @@ extern "C" {
 
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser, const char* ADBPassword,
                                               const char* ADBConnection, const char* ALoginArg) {
-    if (Session().initialised) return;
-    const std::string user = InputText(ADBUser), password = InputText(ADBPassword);
-    const std::string connection = InputText(ADBConnection), loginArg = InputText(ALoginArg);
-    RunWrapped(TWrapping::WrapAll, [&] { PlexaInitUnit::InitLibrary(user, password, connection, loginArg); });
+    return AtBoundary([&] {
+        if (Session().initialised) return;
+        const std::string user = InputText(ADBUser), password = InputText(ADBPassword);
+        const std::string connection = InputText(ADBConnection), loginArg = InputText(ALoginArg);
+        RunWrapped(TWrapping::WrapAll, [&] { PlexaInitUnit::InitLibrary(user, password, connection, loginArg); });
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const char* AOperatorName, const char*) {
-    const std::string operatorName = InputText(AOperatorName);
-    // The login refusal is the library's own and reaches the host as it is;
-    // a database failure while reading the user's data is wrapped.
-    RunWrapped(TWrapping::PassOwn, [&] { PlexaInitUnit::InitUser(AUserID, operatorName); });
+    return AtBoundary([&] {
+        const std::string operatorName = InputText(AOperatorName);
+        // The login refusal is the library's own and reaches the host as it is;
+        // a database failure while reading the user's data is wrapped.
+        RunWrapped(TWrapping::PassOwn, [&] { PlexaInitUnit::InitUser(AUserID, operatorName); });
+    });
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) { PlexaInitUnit::Deinit(); }
+PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) {
+    return AtBoundary([&] {
+        PlexaInitUnit::Deinit();
+    });
+}
 
 PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const char* AEGN, const char* AInDDS,
                                                     const char* ANM, const char* AAddr, const char* ATelefon,
                                                     const char* AFax, const char* AEmail, const char* APK,
                                                     const char* AComent, const char* AMolName) {
-    SessionGuard();
-    if (!AName) throw EPlexaNoUIException(std::string("InsertPayer: Person name is empty!"));
-    const payers::TPayerData payer = payers::CutToPayerLimits(
-        {InputText(AName), InputText(AEGN), InputText(AInDDS), InputText(ANM), InputText(AAddr), InputText(ATelefon),
-         InputText(AFax), InputText(AEmail), InputText(APK), InputText(AComent), InputText(AMolName)});
-    return RunWrapped(TWrapping::PassOwn, [&]() -> PlexaInteger { return payers::PersonTasks::InsertPayer(payer); });
+    return AtBoundary([&]() -> PlexaInteger {
+        SessionGuard();
+        if (!AName) throw EPlexaNoUIException(std::string("InsertPayer: Person name is empty!"));
+        const payers::TPayerData payer = payers::CutToPayerLimits(
+            {InputText(AName), InputText(AEGN), InputText(AInDDS), InputText(ANM), InputText(AAddr),
+             InputText(ATelefon), InputText(AFax), InputText(AEmail), InputText(APK), InputText(AComent),
+             InputText(AMolName)});
+        return RunWrapped(TWrapping::PassOwn,
+                          [&]() -> PlexaInteger { return payers::PersonTasks::InsertPayer(payer); });
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIVersion(PlexaInteger* ASize, char* ABuffer) {
-    // The sizing call always answers 2: the version text and its zero byte.
-    CopySized(kVersionText, ASize, ABuffer, false);
+    return AtBoundary([&] {
+        // The sizing call always answers 2: the version text and its zero byte.
+        CopySized(kVersionText, ASize, ABuffer, false);
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIGetLastError(PlexaInteger* ASize, char* ABuffer) {
-    CopySized(LastErrorText(), ASize, ABuffer, true);
+    return AtBoundary([&] {
+        CopySized(LastErrorText(), ASize, ABuffer, true);
+    });
 }
 
 PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, PlexaInteger AGroup, PlexaInteger ATaxID,
@@ -86,31 +103,33 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
                                                         PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
                                                         double AQuantity, double ASinglePrice, PlexaInteger ATextSize,
                                                         char* ATextOut, PlexaSmallInt APriceType) {
-    SessionGuard();
-    taxorders::TInsertTaxOrderArgs args;
-    args.DocID = ADocID;
-    args.Group = AGroup;
-    args.TaxID = ATaxID;
-    args.Price = APrice;
-    args.Text = InputText(AText);
-    args.ExtNumber = InputText(AExtNumber);
-    args.ToDate = AToDate;
-    args.Year = AYear;
-    args.PerID = APerID;
-    args.Quantity = AQuantity;
-    args.SinglePrice = ASinglePrice;
-    args.PriceType = APriceType;
-    try {
-        // The host gets the text before anything is written, so also when
-        // writing fails.
-        return taxorders::TaxOrderCreation::InsertTaxOrder(
-            args, [&](const std::string& text) { CopyResultText(text, ATextSize, ATextOut); },
-            TCallbackClass::TaxOrderCreationError, OrderCreatedHandler());
-    } catch (const EPlexaNoUIException& e) {
-        throw EPlexaNoUIException(e.message());
-    } catch (const std::exception& e) {
-        throw EPlexaNoUIException(WrappedText("InsertTaxOrder, %s, %s.", e));
-    }
+    return AtBoundary([&]() -> PlexaInteger {
+        SessionGuard();
+        taxorders::TInsertTaxOrderArgs args;
+        args.DocID = ADocID;
+        args.Group = AGroup;
+        args.TaxID = ATaxID;
+        args.Price = APrice;
+        args.Text = InputText(AText);
+        args.ExtNumber = InputText(AExtNumber);
+        args.ToDate = AToDate;
+        args.Year = AYear;
+        args.PerID = APerID;
+        args.Quantity = AQuantity;
+        args.SinglePrice = ASinglePrice;
+        args.PriceType = APriceType;
+        try {
+            // The host gets the text before anything is written, so also when
+            // writing fails.
+            return taxorders::TaxOrderCreation::InsertTaxOrder(
+                args, [&](const std::string& text) { CopyResultText(text, ATextSize, ATextOut); },
+                TCallbackClass::TaxOrderCreationError, OrderCreatedHandler());
+        } catch (const EPlexaNoUIException& e) {
+            throw EPlexaNoUIException(e.message());
+        } catch (const std::exception& e) {
+            throw EPlexaNoUIException(WrappedText("InsertTaxOrder, %s, %s.", e));
+        }
+    });
 }
 
 PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, PlexaInteger AGroup, PlexaInteger ATaxID,
@@ -118,6 +137,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, Plex
                                                        PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
                                                        double AQuantity, double ASinglePrice,
                                                        PlexaInteger ATextSize, char* ATextOut) {
+    // InsertTaxOrder2 runs the frame of the boundary.
     return InsertTaxOrder2(ADocID, AGroup, ATaxID, APrice, AText, AExtNumber, AToDate, AYear, APerID, AQuantity,
                            ASinglePrice, ATextSize, ATextOut, 0);
 }
@@ -125,77 +145,91 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, Plex
 PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay, PlexaDate ARealPayDate,
                                              PlexaInteger ATextSize, char* ATextOut, PlexaDate* APayDate,
                                              PlexaInteger* AInvoiceID) {
-    SessionGuard();
-    if (!APayDate || !AInvoiceID)
-        throw EPlexaNoUIException(std::string("PayTaxOrders: APayDate and AInvoiceID must not be null pointers."));
-    // The library's own refusals pass unchanged (the checks before anything
-    // is written, and an order paid by another desk meanwhile); any other
-    // failure is "%s: %s" and the payment is rolled back.
-    const payments::TPaymentResult paid = RunWrapped(TWrapping::PassOwn, [&] {
-        taxorders::TInvoiceHeader header = payments::PaymentPosting::Prepare(InputText(AOrderIDs));
-        return payments::PaymentPosting::Post(header, APayWay, ARealPayDate);
+    return AtBoundary([&] {
+        SessionGuard();
+        if (!APayDate || !AInvoiceID)
+            throw EPlexaNoUIException(std::string("PayTaxOrders: APayDate and AInvoiceID must not be null pointers."));
+        // The library's own refusals pass unchanged (the checks before anything
+        // is written, and an order paid by another desk meanwhile); any other
+        // failure is "%s: %s" and the payment is rolled back.
+        const payments::TPaymentResult paid = RunWrapped(TWrapping::PassOwn, [&] {
+            taxorders::TInvoiceHeader header = payments::PaymentPosting::Prepare(InputText(AOrderIDs));
+            return payments::PaymentPosting::Post(header, APayWay, ARealPayDate);
+        });
+        CopyResultText(paid.Designation, ATextSize, ATextOut);
+        *AInvoiceID = paid.InvoiceID;
+        *APayDate = paid.PayDate;
     });
-    CopyResultText(paid.Designation, ATextSize, ATextOut);
-    *AInvoiceID = paid.InvoiceID;
-    *APayDate = paid.PayDate;
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,
                                             PlexaBoolean* AHasBO, PlexaBoolean* AHasInvoice) {
-    SessionGuard();
-    if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
-        throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
-    RunWrapped(TWrapping::BlankSeparated, [&] {
-        const rendering::TPayDocNumbers numbers = rendering::GetTextProcs::ReadNumbers(AInvoiceID);
-        *AHasPKW = numbers.pkwNum > 0 ? 1 : 0;
-        *AHasPKO = numbers.pkoNum > 0 ? 1 : 0;
-        *AHasBO = numbers.boNum > 0 ? 1 : 0;
-        *AHasInvoice = numbers.invoiceNum > 0 ? 1 : 0;
+    return AtBoundary([&] {
+        SessionGuard();
+        if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
+            throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
+        RunWrapped(TWrapping::BlankSeparated, [&] {
+            const rendering::TPayDocNumbers numbers = rendering::GetTextProcs::ReadNumbers(AInvoiceID);
+            *AHasPKW = numbers.pkwNum > 0 ? 1 : 0;
+            *AHasPKO = numbers.pkoNum > 0 ? 1 : 0;
+            *AHasBO = numbers.boNum > 0 ? 1 : 0;
+            *AHasInvoice = numbers.invoiceNum > 0 ? 1 : 0;
+        });
     });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
-    SessionGuard();
-    const TPrintFlags flags = PlexaInitUnit::PrintFlags();
-    writeVar<PlexaBoolean>(APrintOrderVoucher, flags.printOrderVoucher ? 1 : 0);
-    writeVar<PlexaBoolean>(APrintInvVoucher, flags.printInvVoucher ? 1 : 0);
+    return AtBoundary([&] {
+        SessionGuard();
+        const TPrintFlags flags = PlexaInitUnit::PrintFlags();
+        writeVar<PlexaBoolean>(APrintOrderVoucher, flags.printOrderVoucher ? 1 : 0);
+        writeVar<PlexaBoolean>(APrintInvVoucher, flags.printInvVoucher ? 1 : 0);
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, PlexaInteger ADocType,
                                                      PlexaInteger* ATextSize) {
-    SessionGuard();
-    CurrentDocumentText().clear();
-    if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
-    RunWrapped(TWrapping::BlankSeparated, [&] {
-        std::string text = rendering::GetTextProcs::DocumentText(AInvoiceID, ADocType);
-        *ATextSize = static_cast<PlexaInteger>(text.size() + 1);
-        CurrentDocumentText() = std::move(text);
+    return AtBoundary([&] {
+        SessionGuard();
+        CurrentDocumentText().clear();
+        if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
+        RunWrapped(TWrapping::BlankSeparated, [&] {
+            std::string text = rendering::GetTextProcs::DocumentText(AInvoiceID, ADocType);
+            *ATextSize = static_cast<PlexaInteger>(text.size() + 1);
+            CurrentDocumentText() = std::move(text);
+        });
     });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
-    const std::string& text = CurrentDocumentText();
-    if (!ABuffer || text.empty()) return;
-    std::memcpy(ABuffer, text.c_str(), text.size() + 1);
+    return AtBoundary([&] {
+        const std::string& text = CurrentDocumentText();
+        if (!ABuffer || text.empty()) return;
+        std::memcpy(ABuffer, text.c_str(), text.size() + 1);
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char* AReason) {
-    SessionGuard();
-    if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
-    const std::string reason = InputText(AReason);
-    RunWrapped(TWrapping::PassOwn, [&] { payments::InvoiceAnnulment::AnulInvoice(AInvoiceID, reason); });
+    return AtBoundary([&] {
+        SessionGuard();
+        if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
+        const std::string reason = InputText(AReason);
+        RunWrapped(TWrapping::PassOwn, [&] { payments::InvoiceAnnulment::AnulInvoice(AInvoiceID, reason); });
+    });
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger ATaxID, double* APrice, double* APrice2, double* APrice3,
                                              PlexaBoolean* AFloatPrice) {
-    RunWrapped(TWrapping::PassOwn, [&] {
-        if (!Session().initialised)
-            throw EPlexaNoUIException(std::string("GetTaxPrices: the library is not initialised."));
-        const taxorders::TTaxPrices prices = taxorders::TaxOrderCreation::GetTaxPrices(ATaxID);
-        writeVar(APrice, prices.Price);
-        writeVar(APrice2, prices.Price2);
-        writeVar(APrice3, prices.Price3);
-        writeVar<PlexaBoolean>(AFloatPrice, prices.FloatPrice ? 1 : 0);
+    return AtBoundary([&] {
+        RunWrapped(TWrapping::PassOwn, [&] {
+            if (!Session().initialised)
+                throw EPlexaNoUIException(std::string("GetTaxPrices: the library is not initialised."));
+            const taxorders::TTaxPrices prices = taxorders::TaxOrderCreation::GetTaxPrices(ATaxID);
+            writeVar(APrice, prices.Price);
+            writeVar(APrice2, prices.Price2);
+            writeVar(APrice3, prices.Price3);
+            writeVar<PlexaBoolean>(AFloatPrice, prices.FloatPrice ? 1 : 0);
+        });
     });
 }
 

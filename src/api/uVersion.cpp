@@ -8,6 +8,14 @@
 #error "the build gives the library its file version"
 #endif
 
+#include <string_view>
+
+#include "plexanoui.h"
+
+// The header's version is the build's.
+static_assert(std::string_view(PLEXANOUI_VERSION) == PLEXA_FILE_VERSION,
+              "the version of plexanoui.h differs from the build's file version");
+
 namespace plexa::api {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/Exceptions.h"
+#include "platform/LocalTime.h"
 #include "platform/ModuleState.h"
 
 namespace plexa::dates {
@@ -158,8 +159,7 @@ TDateTime systemNow() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = platform::localTimeOf(seconds);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     DateParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                 local.tm_sec, static_cast<int>(ms)};

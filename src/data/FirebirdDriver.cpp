@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "data/DateUtils.h"
 #include "data/DbDriver.h"
 #include "data/DbErrorCodes.h"
+#include "data/FirebirdClient.h"
 
 namespace plexa::data {
 namespace {
@@ -20,13 +22,7 @@ constexpr int kOleToIscDays = 15018;  // 30.12.1899 counted from 17.11.1858
 constexpr double kIscTimeUnitsPerDay = 864000000.0;
 constexpr unsigned kBlobSegment = 32 * 1024;
 
-// The client library's master interface: a fact of the loaded client
-// library, the same pointer for the whole process and never changed, so it
-// is no state of ours to reset.
-IMaster* master() {
-    static IMaster* const m = fb_get_master_interface();
-    return m;
-}
+IMaster* master() { return FirebirdMaster(); }
 
 constexpr ISC_STATUS kUserException = isc_except;
 constexpr ISC_STATUS kExceptionArgument = isc_random;
@@ -50,7 +46,7 @@ TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
     }
     if (vector && *vector != isc_arg_end) {
         char state[6] = {};
-        fb_sqlstate(state, vector);
+        FirebirdSqlState(state, vector);
         codes.sqlState = state;
     }
     codes.kind = KindOfFirebirdError(codes.errorCodes, codes.sqlState);
@@ -320,8 +316,12 @@ public:
 
     bool isOpen() const override { return attachment_ != nullptr; }
 
-    // The status of the connection's calls.
-    ThrowStatusWrapper* status() { return &status_.wrapper; }
+    // The status of the connection's calls, made at the first: a connection
+    // object asks nothing of the client library before it connects.
+    ThrowStatusWrapper* status() {
+        if (!status_) status_.emplace();
+        return &status_->wrapper;
+    }
 
     void startTransaction(const TTransactionOptions& options) override {
         if (transaction_) return;
@@ -451,7 +451,7 @@ private:
         }
     }
 
-    Status status_;
+    std::optional<Status> status_;
     IProvider* provider_ = nullptr;
     IAttachment* attachment_ = nullptr;
     ITransaction* transaction_ = nullptr;

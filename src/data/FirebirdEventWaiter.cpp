@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "data/DbEventWaiter.h"
+#include "data/FirebirdClient.h"
 
 namespace plexa::data {
 namespace {
 
 using namespace Firebird;
 
-IMaster* master() { return fb_get_master_interface(); }
+IMaster* master() { return FirebirdMaster(); }
 
 std::string statusText(const FbException& e) {
     char text[1024];

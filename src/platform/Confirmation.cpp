@@ -8,6 +8,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/DebugTrace.h"
+#include "platform/FileFlags.h"
 #include "platform/ModuleState.h"
 
 namespace plexa::platform {
@@ -43,19 +44,36 @@ bool isYes(std::string_view utf8Answer) {
     return word == "Y" || word == "YES" || word == std::string("Д"_w) || word == std::string("ДА"_w);
 }
 
+// The controlling terminal (the console on Windows), for reading the
+// answer and writing the question; closed on every path.
+struct TTerminal {
+    int in = -1;
+    int out = -1;
+    TTerminal() {
+#ifdef _WIN32
+        in = ::open("CONIN$", O_RDONLY | kOpenFlags);
+        out = ::open("CONOUT$", O_WRONLY | kOpenFlags);
+#else
+        in = out = ::open("/dev/tty", O_RDWR | O_NOCTTY | kOpenFlags);
+#endif
+    }
+    ~TTerminal() {
+        if (in >= 0) ::close(in);
+        if (out >= 0 && out != in) ::close(out);
+    }
+    TTerminal(const TTerminal&) = delete;
+    TTerminal& operator=(const TTerminal&) = delete;
+};
+
 class TTerminalConfirmation final : public IConfirmationProvider {
 public:
     bool confirm(const std::string& question) override {
-        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
+        const TTerminal terminal;
+        if (terminal.in < 0 || terminal.out < 0) return false;
         const std::string prompt = cp1251::toUtf8(question) + "\n[y/N] ";
-        bool yes = false;
-        if (::write(fd, prompt.data(), prompt.size()) == static_cast<ssize_t>(prompt.size())) {
-            std::string line;
-            yes = readLine(fd, line) && isYes(line);
-        }
-        ::close(fd);
-        return yes;
+        if (::write(terminal.out, prompt.data(), prompt.size()) != static_cast<ssize_t>(prompt.size())) return false;
+        std::string line;
+        return readLine(terminal.in, line) && isYes(line);
     }
 };
 

@@ -29,6 +29,8 @@ std::filesystem::path ResolveModulePath(const char* reported) {
 
 }  // namespace
 
+std::string SharedLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
+
 TDynamicLibrary::TDynamicLibrary(const std::string& nameOrPath) : name_(nameOrPath) {
     dlerror();
     handle_ = dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -10,6 +10,10 @@ namespace plexa {
 // A library that cannot be opened; the message is the loader's own text.
 PLEXA_DECLARE_EXCEPTION(EDynamicLibraryError, Exception);
 
+// The file of a shared library of that name as the system names it:
+// "libNAME.so" on Linux, "NAME.dll" on Windows.
+std::string SharedLibraryFileName(const std::string& name);
+
 class TDynamicLibrary {
 public:
     TDynamicLibrary() = default;

@@ -1,7 +1,11 @@
 #include "platform/Environment.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
@@ -22,6 +26,18 @@ std::optional<TCommandLine>& commandLineOverride() {
     return value;
 }
 
+#ifdef _WIN32
+// Windows hands a program its command line as one text; the C runtime has
+// already split it by the system's quoting rules.
+TCommandLine readProcCommandLine() {
+    TCommandLine result;
+    char path[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length > 0 && length < sizeof path) result.programPath.assign(path, length);
+    for (int i = 1; i < __argc && __argv; ++i) result.arguments.emplace_back(__argv[i]);
+    return result;
+}
+#else
 // The arguments of /proc/self/cmdline are separated (and ended) by zero bytes.
 TCommandLine readProcCommandLine() {
     TCommandLine result;
@@ -42,6 +58,7 @@ TCommandLine readProcCommandLine() {
     }
     return result;
 }
+#endif
 
 }  // namespace
 
@@ -68,6 +85,20 @@ void setCommandLineOverride(std::optional<TCommandLine> commandLine) {
     commandLineOverride() = std::move(commandLine);
 }
 
+#ifdef _WIN32
+std::string computerName() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+std::string userName() {
+    if (auto user = findEnvironmentVariable("USERNAME"); user && !user->empty()) return *user;
+    char name[257] = {};
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) && size > 0 ? std::string(name, size - 1) : std::string();
+}
+#else
 std::string computerName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
@@ -85,5 +116,6 @@ std::string userName() {
         return {};
     return found->pw_name;
 }
+#endif
 
 }  // namespace plexa::platform

@@ -1,13 +1,9 @@
 #include "rendering/CurrencyFormat.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <climits>
-#include <cstring>
 #include <string_view>
 
 #include "platform/Cp1251.h"
+#include "platform/MonetaryLocale.h"
 
 namespace plexa::rendering {
 
@@ -38,22 +34,13 @@ std::string BlanksAsBlank(std::string_view utf8) {
 
 // A text of the locale in its own code set, as Windows-1251. Code sets other
 // than UTF-8 and Windows-1251 keep their ASCII characters only.
-std::string ToCp1251(const char* text, std::string_view codeSet) {
-    if (text == nullptr) return {};
+std::string ToCp1251(const std::string& text, std::string_view codeSet) {
     if (codeSet == "UTF-8") return cp1251::fromUtf8(BlanksAsBlank(text));
     if (codeSet == "CP1251") return text;
     std::string out;
-    for (const char* p = text; *p; ++p)
-        if (static_cast<unsigned char>(*p) < 0x80) out += *p;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x80) out += c;
     return out;
-}
-
-// The one-byte value of a numeric locale item; CHAR_MAX (not given) as -1.
-int ByteItem(nl_item item, locale_t locale) {
-    const char* value = nl_langinfo_l(item, locale);
-    if (value == nullptr) return -1;
-    const auto c = static_cast<unsigned char>(value[0]);
-    return c == CHAR_MAX ? -1 : c;
 }
 
 TCurrencyFormat PlainFormat() {
@@ -70,30 +57,20 @@ TCurrencyFormat PlainFormat() {
 
 TCurrencyFormat CurrencyFormatOfLocale(const std::string& localeName) {
     if (localeName.empty() || localeName == "C" || localeName == "POSIX") return PlainFormat();
-    locale_t locale = newlocale(LC_MONETARY_MASK | LC_CTYPE_MASK, localeName.c_str(), static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) return PlainFormat();
-    const std::string codeSet = nl_langinfo_l(CODESET, locale);
+    const std::optional<platform::TMonetaryItems> items = platform::monetaryItemsOf(localeName);
+    if (!items) return PlainFormat();
 
     TCurrencyFormat format = PlainFormat();
-    format.symbol = ToCp1251(nl_langinfo_l(CURRENCY_SYMBOL, locale), codeSet);
-    const int precedes = ByteItem(P_CS_PRECEDES, locale);
-    const int separated = ByteItem(P_SEP_BY_SPACE, locale);
-    format.symbolAfter = precedes != 1;
-    format.blankBetween = !format.symbol.empty() && separated >= 1;
+    format.symbol = ToCp1251(items->currencySymbol, items->codeSet);
+    format.symbolAfter = items->symbolPrecedes != 1;
+    format.blankBetween = !format.symbol.empty() && items->separatedBySpace >= 1;
     // Grouping in threes when the locale groups at all; the documents know
     // no other grouping.
-    const char* grouping = nl_langinfo_l(MON_GROUPING, locale);
-    const bool groups = grouping != nullptr && grouping[0] > 0 && grouping[0] != CHAR_MAX;
-    if (groups) format.groupSeparator = ToCp1251(nl_langinfo_l(MON_THOUSANDS_SEP, locale), codeSet);
-    const int decimals = ByteItem(FRAC_DIGITS, locale);
-    if (decimals >= 0 && decimals <= 10) format.decimals = decimals;
-    freelocale(locale);
+    if (items->firstGroup > 0) format.groupSeparator = ToCp1251(items->thousandsSeparator, items->codeSet);
+    if (items->fractionDigits >= 0 && items->fractionDigits <= 10) format.decimals = items->fractionDigits;
     return format;
 }
 
-TCurrencyFormat ProcessCurrencyFormat() {
-    const char* current = setlocale(LC_MONETARY, nullptr);
-    return CurrencyFormatOfLocale(current ? current : "C");
-}
+TCurrencyFormat ProcessCurrencyFormat() { return CurrencyFormatOfLocale(platform::currentMonetaryLocale()); }
 
 }  // namespace plexa::rendering

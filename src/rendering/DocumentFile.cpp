@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/strAndcode.h"
+#include "platform/FileFlags.h"
 
 namespace plexa::rendering {
 
@@ -53,7 +54,7 @@ std::string WriteNewDocumentFile(const std::string& folder, const std::string& b
     if (folder.empty()) throw EDocumentFileError("The session has no temporary folder for document files.");
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string path = strAndcode::temporaryFileName(folder, ".txt");
-        TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | platform::kOpenFlags, 0644));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;
             throw EDocumentFileError("Cannot create the document file " + path + ": " + SystemMessage(errno));
@@ -76,7 +77,7 @@ std::string WriteNewDocumentFile(const std::string& folder, const std::string& b
 
 std::string ReadDocumentFile(const std::string& path) {
     if (path.empty()) throw EDocumentFileError("Cannot open a document file without a name.");
-    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | platform::kOpenFlags));
     if (file.get() < 0) throw EDocumentFileError("Cannot open the document file " + path + ": " + SystemMessage(errno));
     std::string bytes;
     char buffer[16384];

@@ -8,7 +8,7 @@ expected=$(awk '!/^#/ && NF {print $1}' "$table" | sort | tr '\n' ' ' | sed 's/ 
 if file -b "$lib" | grep -q '^PE32'; then
   objdump=$(command -v i686-w64-mingw32-objdump || echo objdump)
   actual=$("$objdump" -p "$lib" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-           awk '/^\s*\[/ {print $NF}' | sort | tr '\n' ' ' | sed 's/ $//')
+           awk '/^[ \t]+\[/ {print $NF}' | sort | tr '\n' ' ' | sed 's/ $//')
 else
   actual=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ {print $3}' | sort | tr '\n' ' ' | sed 's/ $//')
 fi
