@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # Makes a private root of the i386 Firebird engine in DEST (given) and prints
-# it. The engine package cannot be installed beside the x86-64 server, so its
-# files are unpacked, never installed; scripts/test-i386.sh mounts this root
-# over the i386 client's own folder inside a mount namespace of its own, where
-# the client looks for its engine, character sets and settings.
+# it. scripts/test-i386.sh mounts this root over the i386 client's own folder
+# inside a mount namespace of its own, where the client looks for its
+# engine, character sets and settings.
 set -euo pipefail
 dest="$1"
 client_root=/usr/lib/i386-linux-gnu/firebird/3.0
 if [ ! -f "$dest/plugins/libEngine12.so" ]; then
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  chmod 755 "$work"   # apt's download user writes the package there
-  (cd "$work" && timeout 300 apt-get download -q firebird3.0-server-core:i386 >"$work/log" 2>&1) ||
-    { cat "$work/log"; echo "cannot download the i386 Firebird engine"; exit 1; }
-  dpkg-deb -x "$work"/firebird3.0-server-core_*_i386.deb "$work/root"
-  engine="$work/root$client_root"
+  bash "$(dirname "$0")/unpack-i386.sh" "$dest.packages" firebird3.0-server-core:i386
+  engine="$dest.packages$client_root"
   rm -rf "$dest.part" && mkdir -p "$dest.part"
   cp -a "$client_root/." "$dest.part/"
   cp -rL "$engine/plugins" "$engine/intl" "$dest.part/"

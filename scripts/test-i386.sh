@@ -3,7 +3,8 @@
 # toolchain into build-i386/ (or $PLEXA_I386_BUILD_DIR) and runs them: unit,
 # integration (embedded i386 engine; the loopback server of
 # scripts/start-firebird.sh when its PLEXA_FB_* settings are exported),
-# host-level and plexa-desk tests, the export and stack-cleanup checks.
+# host-level and plexa-desk tests, the export and stack-cleanup checks; then
+# a Free Pascal host declared from include/plexanoui.pas.
 #
 # The i386 engine runs with a lock folder of this run's own, and the x86-64
 # isql-fb that builds the test databases with another: a 32-bit and a 64-bit
@@ -15,6 +16,8 @@ timeout 600 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebI
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/linux-i386.cmake" >/dev/null
 timeout 1800 cmake --build "$build" -j"$(nproc)"
 engine=$(bash "$root/scripts/i386-engine.sh" "$build/firebird-i386")
+# Debian's i386 Free Pascal, for the Pascal host.
+bash "$root/scripts/unpack-i386.sh" "$build/fpc-i386" fp-compiler-3.2.2:i386 fp-units-rtl-3.2.2:i386
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/plexa-i386.XXXXXX")
 trap 'rm -rf "$run"' EXIT
@@ -34,4 +37,6 @@ timeout 2400 unshare --mount --propagation private bash -c '
   export FIREBIRD_LOCK="$2" PATH="$3:$PATH"
   ctest --test-dir "$4" --output-on-failure -j2 --timeout 600 \
     -E "^(desks|install|concurrency|whole|layers|db)\\."
-' i386-suite "$engine" "$run/lock-i386" "$run/bin" "$build"
+  echo "== the Free Pascal host"
+  bash "$5/tests/pascal/pascal-host.sh" "$4/fpc-i386" "$4/lib" "$5/db/firebird"
+' i386-suite "$engine" "$run/lock-i386" "$run/bin" "$build" "$root"
