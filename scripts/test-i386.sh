@@ -28,6 +28,8 @@ for tool in isql-fb gfix; do
 done
 # No libpq for i386: the PostgreSQL dialect is left out of this build.
 unset PLEXA_PG_HOST PLEXA_PG_PORT PLEXA_PG_USER PLEXA_PG_PASSWORD PLEXA_PG_DATABASE
+# The x86-64 tools are reached only through the wrappers above.
+unset ISQL
 
 # Inside a mount namespace of its own, the unpacked engine stands where the
 # i386 client looks for it; nothing outside this run sees the mount.

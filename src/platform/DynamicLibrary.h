@@ -2,6 +2,7 @@
 // A shared library loaded at run time: opened by name or path, searched for
 // functions by name, closed when the object goes.
 #include <string>
+#include <utility>
 
 #include "platform/Exceptions.h"
 
@@ -20,10 +21,18 @@ public:
     // Opens the library: a text with a "/" is a path, anything else a name
     // looked up on the loader's search path. Throws EDynamicLibraryError.
     explicit TDynamicLibrary(const std::string& nameOrPath);
-    ~TDynamicLibrary();
+    ~TDynamicLibrary() { Unload(); }
 
-    TDynamicLibrary(TDynamicLibrary&& other) noexcept;
-    TDynamicLibrary& operator=(TDynamicLibrary&& other) noexcept;
+    TDynamicLibrary(TDynamicLibrary&& other) noexcept
+        : handle_(std::exchange(other.handle_, nullptr)), name_(std::move(other.name_)) {}
+    TDynamicLibrary& operator=(TDynamicLibrary&& other) noexcept {
+        if (this != &other) {
+            Unload();
+            handle_ = std::exchange(other.handle_, nullptr);
+            name_ = std::move(other.name_);
+        }
+        return *this;
+    }
     TDynamicLibrary(const TDynamicLibrary&) = delete;
     TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 

@@ -16,8 +16,8 @@ struct TCommandLine {
     std::vector<std::string> arguments;
 };
 
-// The command line of this process, read from /proc/self/cmdline, unless a
-// test has set one with setCommandLineOverride.
+// The command line of this process as the system reports it (Linux:
+// /proc/self/cmdline), unless a test has set one with setCommandLineOverride.
 TCommandLine processCommandLine();
 // Replaces the command line that processCommandLine reports; nullopt goes
 // back to the real one.
@@ -26,7 +26,8 @@ void setCommandLineOverride(std::optional<TCommandLine> commandLine);
 // The host name of this computer; empty when it cannot be read.
 std::string computerName();
 // The login name of the user running the process: $USER, else the password
-// database entry of the real user id; empty when neither is known.
+// database entry of the real user id (Windows: %USERNAME%, else the account
+// name); empty when neither is known.
 std::string userName();
 
 }  // namespace plexa::platform

@@ -1,5 +1,12 @@
+// The network identity: the interface table of the system (getifaddrs on
+// Linux, the IP helper's adapter table on Windows) and its resolver.
 #include "platform/NetworkIdentity.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+#else
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -8,6 +15,7 @@
 #include <netinet/in.h>
 #include <netpacket/packet.h>
 #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -28,8 +36,56 @@ std::string hexAddress(const unsigned char* bytes, std::size_t length) {
     return text;
 }
 
+// Windows sockets are started for the calls of one function and stopped
+// after; POSIX needs nothing of the kind.
+struct TSockets {
+    bool started = true;
+#ifdef _WIN32
+    TSockets() {
+        WSADATA data{};
+        started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~TSockets() {
+        if (started) WSACleanup();
+    }
+#else
+    TSockets() = default;
+#endif
+    TSockets(const TSockets&) = delete;
+    TSockets& operator=(const TSockets&) = delete;
+};
+
+using TAddressList = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
 }  // namespace
 
+#ifdef _WIN32
+std::vector<std::string> ethernetAdapterAddresses() {
+    std::vector<std::string> result;
+    try {
+        ULONG size = 16 * 1024;
+        std::vector<unsigned char> buffer;
+        ULONG status = ERROR_BUFFER_OVERFLOW;
+        for (int attempt = 0; attempt < 3 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
+            buffer.resize(size);
+            status = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
+                                                         GAA_FLAG_SKIP_DNS_SERVER,
+                                          nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+        }
+        if (status != NO_ERROR) return result;
+        std::vector<std::pair<unsigned long, std::string>> found;
+        for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter; adapter = adapter->Next) {
+            if (adapter->IfType != IF_TYPE_ETHERNET_CSMACD || adapter->PhysicalAddressLength == 0) continue;
+            found.emplace_back(adapter->IfIndex, hexAddress(adapter->PhysicalAddress, adapter->PhysicalAddressLength));
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [index, address] : found) result.push_back(std::move(address));
+    } catch (...) {
+        result.clear();
+    }
+    return result;
+}
+#else
 std::vector<std::string> ethernetAdapterAddresses() {
     std::vector<std::string> result;
     try {
@@ -52,10 +108,13 @@ std::vector<std::string> ethernetAdapterAddresses() {
     }
     return result;
 }
+#endif
 
 std::vector<std::string> hostIpAddresses() {
     std::vector<std::string> result;
     try {
+        const TSockets sockets;
+        if (!sockets.started) return result;
         const std::string host = computerName();
         if (host.empty()) return result;
         addrinfo hints{};
@@ -63,7 +122,7 @@ std::vector<std::string> hostIpAddresses() {
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* list = nullptr;
         if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return result;
-        const std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(list, freeaddrinfo);
+        const TAddressList guard(list, freeaddrinfo);
         for (const addrinfo* entry = list; entry; entry = entry->ai_next) {
             if (entry->ai_family != AF_INET || !entry->ai_addr) continue;
             const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
@@ -79,6 +138,8 @@ std::vector<std::string> hostIpAddresses() {
 
 std::string reverseLookup(std::string_view dottedAddress) {
     try {
+        const TSockets sockets;
+        if (!sockets.started) return {};
         sockaddr_in address{};
         address.sin_family = AF_INET;
         const std::string text(dottedAddress);

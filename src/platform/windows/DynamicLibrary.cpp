@@ -21,20 +21,6 @@ TDynamicLibrary::TDynamicLibrary(const std::string& nameOrPath) : name_(nameOrPa
         throw EDynamicLibraryError("cannot open " + nameOrPath + ": " + platform::windowsMessage(error));
 }
 
-TDynamicLibrary::~TDynamicLibrary() { Unload(); }
-
-TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), name_(std::move(other.name_)) {}
-
-TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept {
-    if (this != &other) {
-        Unload();
-        handle_ = std::exchange(other.handle_, nullptr);
-        name_ = std::move(other.name_);
-    }
-    return *this;
-}
-
 void* TDynamicLibrary::Symbol(const std::string& symbolName) const {
     if (handle_ == nullptr) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), symbolName.c_str()));

@@ -8,9 +8,15 @@
 namespace plexa::platform {
 
 std::string volumeIdentifier(const std::string& path) {
+    // "/", the root of the POSIX form, stands for the system's own volume.
+    char start[MAX_PATH] = {};
+    if (path.empty() || path == "/") {
+        if (GetWindowsDirectoryA(start, sizeof start) == 0) return {};
+    } else {
+        lstrcpynA(start, path.c_str(), sizeof start);
+    }
     char root[MAX_PATH] = {};
-    const std::string start = path == "/" || path.empty() ? std::string("C:\\") : path;
-    if (!GetVolumePathNameA(start.c_str(), root, sizeof root)) return {};
+    if (!GetVolumePathNameA(start, root, sizeof root)) return {};
     DWORD serial = 0;
     if (!GetVolumeInformationA(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
     char text[16];
