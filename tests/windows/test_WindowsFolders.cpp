@@ -1,0 +1,124 @@
+// The Windows forms of the folder services, under Wine: the private folder
+// with the user's access list alone, refusals of what must not stand there,
+// emptying and removing.
+#include <windows.h>
+#include <aclapi.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/Folders.h"
+
+using namespace plexa::platform;
+
+namespace {
+
+std::string freshFolder(const char* name) {
+    const std::string folder = systemTempFolder() + "plexa-win-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+    removeFolderTree(folder);
+    return folder;
+}
+
+// The access list of a folder: whether it is protected from inheriting and
+// how many entries it has, each granting the process's user.
+struct TAcl {
+    bool read = false;
+    bool protectedFromParent = false;
+    int entries = 0;
+    int entriesOfTheUser = 0;
+};
+
+TAcl aclOf(const std::string& folder) {
+    TAcl result;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return result;
+    result.read = true;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    result.protectedFromParent = (control & SE_DACL_PROTECTED) != 0;
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    unsigned char buffer[256];
+    DWORD needed = 0;
+    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed);
+    CloseHandle(token);
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) continue;
+        ++result.entries;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && EqualSid(&allowed->SidStart, user))
+            ++result.entriesOfTheUser;
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+// Wine accepts an access list but keeps none: it reports a made-up one.
+bool underWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+}  // namespace
+
+TEST(WindowsFolders, APrivateFolderIsMadeAndAnExistingOneOfTheUserKept) {
+    const std::string folder = freshFolder("made");
+    forcePrivateFolder(folder);
+    std::ofstream(folder + "/kept.txt") << "x";
+    forcePrivateFolder(folder);
+    EXPECT_TRUE(folderExists(folder));
+    EXPECT_TRUE(fileExists(folder + "/kept.txt"));
+    EXPECT_TRUE(removeFolderTree(folder));
+    EXPECT_FALSE(folderExists(folder));
+}
+
+TEST(WindowsFolders, APrivateFolderGrantsTheUserAlone) {
+    if (underWine()) GTEST_SKIP() << "Wine keeps no access lists of files";
+    const std::string folder = freshFolder("private");
+    forcePrivateFolder(folder);
+    ASSERT_TRUE(folderExists(folder));
+    const TAcl acl = aclOf(folder);
+    ASSERT_TRUE(acl.read);
+    EXPECT_TRUE(acl.protectedFromParent);
+    EXPECT_EQ(acl.entries, 1);
+    EXPECT_EQ(acl.entriesOfTheUser, 1);
+    EXPECT_TRUE(removeFolderTree(folder));
+}
+
+TEST(WindowsFolders, AFileWhereThePrivateFolderBelongsIsRefused) {
+    const std::string path = freshFolder("file");
+    std::ofstream(path) << "x";
+    try {
+        forcePrivateFolder(path);
+        ADD_FAILURE() << "a file was taken for the folder";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a folder"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(deleteFile(path));
+}
+
+TEST(WindowsFolders, EmptyingKeepsTheFolderAndRemovesEverythingInside) {
+    const std::string folder = freshFolder("empty");
+    forceFolders(folder + "/inner/deeper");
+    std::ofstream(folder + "/a.txt") << "a";
+    std::ofstream(folder + "/inner/deeper/b.txt") << "b";
+    SetFileAttributesA((folder + "/a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    emptyFolder(folder);
+    EXPECT_TRUE(folderExists(folder));
+    EXPECT_FALSE(fileExists(folder + "/a.txt"));
+    EXPECT_FALSE(folderExists(folder + "/inner"));
+    EXPECT_TRUE(removeEmptyFolder(folder));
+    EXPECT_FALSE(folderExists(folder));
+}
+
+TEST(WindowsFolders, TheTemporaryFolderAndTheUserAreTheSystems) {
+    const std::string temp = systemTempFolder();
+    EXPECT_TRUE(folderExists(temp)) << temp;
+    EXPECT_TRUE(temp.back() == '/' || temp.back() == '\\') << temp;
+    EXPECT_GT(currentUserId(), 0u);
+}
