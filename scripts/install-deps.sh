@@ -4,7 +4,8 @@
 # package test installs it with apt-get without downloading anything.
 # With --32bit also what the 32-bit builds and their tests need: the i386
 # architecture with the i386 Firebird client and GoogleTest, the multilib
-# compiler, mingw-w64 for the Windows DLL, Wine and Free Pascal.
+# compiler, mingw-w64 for the Windows DLL and Wine (the i386 Free Pascal
+# compiler and Firebird engine are unpacked by scripts/unpack-i386.sh).
 set -euo pipefail
 packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev
           firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
@@ -13,7 +14,7 @@ SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 if [ "${1:-}" = "--32bit" ]; then
   packages+=(g++-multilib libfbclient2:i386 libgtest-dev:i386 g++-mingw-w64-i686-posix
-             binutils-mingw-w64-i686 wine wine32:i386 fp-compiler util-linux)
+             binutils-mingw-w64-i686 wine wine32:i386 util-linux)
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
     $SUDO apt-get update -q
