@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 # Made with the embedded engine under the test login, which so owns the
 # database and may use it through the server.
-ISC_USER=$PLEXA_FB_USER bash "$schema/create-db.sh" "$db" --sample >/dev/null
+ISC_USER=$PLEXA_FB_USER bash "$(dirname "$0")/../support/fresh-db.sh" "$schema" "$db" --sample >/dev/null
 ISC_USER=$PLEXA_FB_USER isql-fb -q -b "$db" <<SQL >/dev/null
 SET TERM ^ ;
 EXECUTE BLOCK AS
