@@ -15,7 +15,7 @@ fi
 data_dir=$(dirname "${PLEXA_FB_DATABASE:-/var/lib/firebird/3.0/data/plexa-test.fdb}")
 work=$(mktemp -d)
 db=$data_dir/plexa-annul-race-$$.fdb
-server_db=$PLEXA_FB_SERVER:$db
+server_db=$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$db
 cleanup() {
   printf "CONNECT '%s';\nDROP DATABASE;\n" "$server_db" |
     ISC_USER=$PLEXA_FB_USER ISC_PASSWORD=$PLEXA_FB_PASSWORD isql-fb -q >/dev/null 2>&1 || rm -f "$db"
