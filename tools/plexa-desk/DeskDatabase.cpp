@@ -30,6 +30,17 @@ bool hasCode(const FbException& e, intptr_t code) {
     return false;
 }
 
+// Ends a failed transaction; a transaction the server no longer knows is
+// only released.
+void rollBack(ThrowStatusWrapper& st, ITransaction* tra) noexcept {
+    if (!tra) return;
+    try {
+        tra->rollback(&st);
+    } catch (const FbException&) {
+        tra->release();
+    }
+}
+
 std::string trimmed(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return {};
@@ -320,13 +331,7 @@ UnlockResult DeskDatabase::unlock(int set, int type, double& lastNumber) {
         const bool inUse = hasCode(e, isc_lock_conflict) || hasCode(e, isc_update_conflict) ||
                            hasCode(e, isc_deadlock);
         const std::string text = statusText(e);
-        if (tra) {
-            try {
-                tra->rollback(&st);
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
+        rollBack(st, tra);
         st.dispose();
         if (inUse) return UnlockResult::InUse;
         throw std::runtime_error(text);
@@ -364,13 +369,7 @@ void DeskDatabase::refreshStatistics(const std::string& index) {
         st.dispose();
     } catch (const FbException& e) {
         const std::string text = statusText(e);
-        if (tra) {
-            try {
-                tra->rollback(&st);
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
+        rollBack(st, tra);
         st.dispose();
         throw std::runtime_error(text);
     }
