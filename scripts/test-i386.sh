@@ -15,6 +15,8 @@ build="${PLEXA_I386_BUILD_DIR:-$root/build-i386}"
 timeout 600 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/linux-i386.cmake" >/dev/null
 timeout 1800 cmake --build "$build" -j"$(nproc)"
+# The schema databases the tests copy are built once per run.
+rm -rf "$build/test-databases"
 engine=$(bash "$root/scripts/i386-engine.sh" "$build/firebird-i386")
 # Debian's i386 Free Pascal, for the Pascal host.
 bash "$root/scripts/unpack-i386.sh" "$build/fpc-i386" fp-compiler-3.2.2:i386 fp-units-rtl-3.2.2:i386
