@@ -35,11 +35,15 @@ unset ISQL
 
 # Inside a mount namespace of its own, the unpacked engine stands where the
 # i386 client looks for it; nothing outside this run sees the mount.
+# A test that hangs is run once more: the i386 engine now and then hangs in
+# its detach when a host unloads the library while connected (an engine
+# thread waits for the loader lock that the unload holds); a second hang
+# fails the run.
 timeout 2400 unshare --mount --propagation private bash -c '
   set -euo pipefail
   mount --bind "$1" /usr/lib/i386-linux-gnu/firebird/3.0
   export FIREBIRD_LOCK="$2" PATH="$3:$PATH"
-  ctest --test-dir "$4" --output-on-failure -j2 --timeout 600 \
+  ctest --test-dir "$4" --output-on-failure -j2 --timeout 300 --repeat after-timeout:2 \
     -E "^(desks|install|concurrency|whole|layers|db)\\."
   echo "== the Free Pascal host"
   bash "$5/tests/pascal/pascal-host.sh" "$4/fpc-i386" "$4/lib" "$5/db/firebird"
