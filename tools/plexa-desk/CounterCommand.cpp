@@ -8,6 +8,8 @@
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
 #include "DeskSession.h"
+#include "ExitCodes.h"
+#include "Output.h"
 
 namespace desk {
 namespace {
@@ -33,11 +35,28 @@ bool integer(const std::string& text, int& value) {
 int show(const SessionOptions& session) {
     DeskDatabase db(session);
     const std::vector<CounterRow> rows = db.counters();
+    if (OutputFormat() != Format::Text) {
+        List list{{"set", "type", "document", "last_number", "locked", "locked_since", "text"}, {}};
+        for (const CounterRow& row : rows)
+            list.rows.push_back({Value::Integer(row.set), Value::Integer(row.type), Value::Of(documentOf(row.type)),
+                                 Value::Number(row.count, 0), Value::Boolean(row.locked != 0),
+                                 row.lockedAt.empty() ? Value::Null() : Value::Of(row.lockedAt), Value::Of(row.text)});
+        PrintList(list);
+        return kExitDone;
+    }
     std::printf("%-4s %-4s %-32s %12s  %-6s  %s\n", "set", "type", "document", "last number", "locked", "text");
-    for (const CounterRow& row : rows)
+    bool anyLocked = false;
+    for (const CounterRow& row : rows) {
         std::printf("%-4d %-4d %-32s %12.0f  %-6s  %s\n", row.set, row.type, documentOf(row.type), row.count,
                     row.locked ? "yes" : "no", row.text.c_str());
-    return 0;
+        if (row.locked && !row.lockedAt.empty()) std::printf("     locked since %s\n", row.lockedAt.c_str());
+        anyLocked = anyLocked || row.locked;
+    }
+    if (anyLocked)
+        std::printf("A desk holds a counter locked for a moment while it numbers a payment. Only the lock of a desk\n"
+                    "that died may be cleared, with 'plexa-desk counters unlock --set N --type T', once no desk is\n"
+                    "paying with that counter.\n");
+    return kExitDone;
 }
 
 int unlock(const SessionOptions& session, int set, int type) {
@@ -54,7 +73,7 @@ int unlock(const SessionOptions& session, int set, int type) {
             return 0;
         case UnlockResult::NoSuchCounter:
             std::fprintf(stderr, "plexa-desk: there is no counter set %d, type %d\n", set, type);
-            return 1;
+            return kExitNotFound;
         case UnlockResult::InUse:
             std::fprintf(stderr,
                          "plexa-desk: counter set %d, type %d is in the middle of a desk's payment; "
@@ -93,9 +112,12 @@ int CountersCommand(const std::vector<std::string>& arguments) {
     }
     try {
         return action == "show" ? show(session) : unlock(session, set, type);
+    } catch (const DatabaseUnreachable& e) {
+        std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
+        return kExitUnreachable;
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "plexa-desk: reading the document counters failed: %s\n", e.what());
-        return 1;
+        return kExitRefused;
     }
 }
 

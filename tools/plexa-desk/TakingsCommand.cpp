@@ -5,6 +5,8 @@
 
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
+#include "ExitCodes.h"
+#include "ReadCommand.h"
 #include "AnnulCommand.h"
 #include "CoreSession.h"
 #include "OrderCommand.h"
@@ -90,6 +92,8 @@ int settle(const SessionOptions& session, int documentId) {
 
 void PrintTakingsOfOrder(const SessionOptions& session, int orderId) {
     DeskDatabase db(session);
+    if (db.rows("select 1 from TaxOrders where TO_ID = ?", {orderId}).empty())
+        throw NothingThere("there is no tax order " + std::to_string(orderId));
     const std::vector<ShownRow> takings = db.rows(kTakingOfOrderSql, {orderId});
     if (takings.empty()) std::printf("Tax order %d has no taking.\n", orderId);
     for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
@@ -97,6 +101,8 @@ void PrintTakingsOfOrder(const SessionOptions& session, int orderId) {
 
 void PrintTakingsOfDocument(const SessionOptions& session, int documentId) {
     DeskDatabase db(session);
+    if (db.rows("select 1 from Invoices where IN_ID = ?", {documentId}).empty())
+        throw NothingThere("there is no document " + std::to_string(documentId));
     const std::vector<ShownRow> takings = db.rows(kTakingsOfDocumentSql, {documentId});
     if (takings.empty()) std::printf("No payment row names document %d.\n", documentId);
     for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
@@ -144,14 +150,22 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
     int id = 0;
     if (!PositiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
     if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");
-    if (action == "settle") return settle(session, id);
+    if (action == "settle") {
+        if (!HasOperator(session, error)) return UsageError("takings", error);
+        return settle(session, id);
+    }
     try {
         if (name == "order") PrintTakingsOfOrder(session, id);
         else PrintTakingsOfDocument(session, id);
-        return 0;
+        return kExitDone;
+    } catch (const NothingThere& e) {
+        return NotFound(e.what());
+    } catch (const DatabaseUnreachable& e) {
+        std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
+        return kExitUnreachable;
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "plexa-desk: reading the takings failed: %s\n", e.what());
-        return 1;
+        return kExitRefused;
     }
 }
 
