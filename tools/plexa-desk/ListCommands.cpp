@@ -22,12 +22,16 @@ constexpr const char* kPayerSql =
     "PER_COMENT, PER_MOL, (select count(*) from TaxOrders where TO_PERID = PER_ID and TO_PAID = 'F' and "
     "TO_ANUL = 'F'), (select sum(TO_PRICE) from TaxOrders where TO_PERID = PER_ID and TO_PAID = 'F' and "
     "TO_ANUL = 'F') from Persons where PER_ID = ?";
-// The active document that paid the order, if any.
+// The latest document that paid the order, and whether it is cancelled
+// since (a cancellation leaves the order paid unless the installation
+// reopens it).
 constexpr const char* kOrderColumns =
     "select o.TO_ID, o.TO_PERID, o.TO_TAXID, o.TO_TYPE, o.TO_PRICE, o.TO_MUSTPAYDATE, o.TO_PAID, o.TO_ANUL, "
     "o.TO_TEXT, o.TO_QUANTITY, o.TO_SINGLEPRICE, o.TO_CREATEDATE, "
     "(select first 1 d.ID_ID from InDetail d join Invoices i on (i.IN_ID = d.ID_ID) "
-    " where d.ID_VID = o.TO_ID and i.IN_ANUL = 'A' order by d.ID_ID desc) from TaxOrders o ";
+    " where d.ID_VID = o.TO_ID and i.IN_ANUL <> 'C' order by d.ID_ID desc), "
+    "(select first 1 i.IN_ANUL from InDetail d join Invoices i on (i.IN_ID = d.ID_ID) "
+    " where d.ID_VID = o.TO_ID and i.IN_ANUL <> 'C' order by d.ID_ID desc) from TaxOrders o ";
 constexpr const char* kTaxesSql =
     "select t.TAX_ID, t.TAX_TEXT, t.TAX_PRICE, t.TAX_PRICE2, t.TAX_PRICE3, t.TAX_FLOATPRICE, t.TAX_WITHMEASURE, "
     "t.TAX_MEASURE, t.TAX_LIHVA, t.TAX_DDS from Taxi t join TaxiGroups g on (g.TG_ID = t.TAX_TGID) "
@@ -41,12 +45,18 @@ constexpr const char* kDocumentsOfDaySql =
 
 const char* orderState(const ShownRow& row) {
     if (row[7].text != "F") return "cancelled";
-    return row[6].text == "T" ? "paid" : "open";
+    if (row[6].text != "T") return "open";
+    return row[13].text == "B" ? "paid, document cancelled" : "paid";
+}
+
+// An order without a due day keeps day 0.
+Value dueOf(const ShownValue& value) {
+    return value.null || value.text.rfind("30.12.1899", 0) == 0 ? Value::Null() : Value::Of(value.text.substr(0, 10));
 }
 
 std::vector<Value> orderValues(const ShownRow& row) {
     return {NumberOf(row[0]), NumberOf(row[1]), NumberOf(row[2]),  NumberOf(row[3]), NumberOf(row[4]),
-            TextOf(row[5]),   Value::Of(orderState(row)), NumberOf(row[12]), TextOf(row[8])};
+            dueOf(row[5]),    Value::Of(orderState(row)), NumberOf(row[12]), TextOf(row[8])};
 }
 const std::vector<std::string> kOrderFields = {"id",    "payer", "tax",      "type", "amount",
                                                "due",   "state", "document", "text"};

@@ -31,8 +31,7 @@ struct AmountOption {
 
 bool orderFromValues(const std::map<std::string, std::string>& values, OrderFields& order, bool& pricePresent,
                      std::string& error) {
-    const std::map<std::string, int OrderFields::*> ids = {{"payer", &OrderFields::payerId},
-                                                           {"tax", &OrderFields::taxId}};
+    const std::map<std::string, int OrderFields::*> ids = {{"tax", &OrderFields::taxId}};
     const std::map<std::string, int OrderFields::*> integers = {
         {"year", &OrderFields::year}, {"doc-id", &OrderFields::docId}, {"group", &OrderFields::group},
         {"price-type", &OrderFields::priceType}};
@@ -41,7 +40,11 @@ bool orderFromValues(const std::map<std::string, std::string>& values, OrderFiel
                                                          {"single-price", {&OrderFields::singlePrice, 4}}};
     for (const auto& [name, value] : values) {
         const std::string option = "--" + name;
-        if (auto i = ids.find(name); i != ids.end()) {
+        if (name == "payer") {
+            // Payer 0 is the municipality itself.
+            if (!integer(value, order.payerId) || order.payerId < 0)
+                error = "--payer needs a payer id (0 or more), not " + value;
+        } else if (auto i = ids.find(name); i != ids.end()) {
             if (!PositiveId(value, order.*(i->second))) error = option + " needs a positive integer, not " + value;
         } else if (auto n = integers.find(name); n != integers.end()) {
             if (!integer(value, order.*(n->second))) error = option + " " + value + " is not valid";
@@ -63,7 +66,7 @@ bool orderFromValues(const std::map<std::string, std::string>& values, OrderFiel
         }
         if (!error.empty()) return false;
     }
-    if (order.payerId == 0 || order.taxId == 0) {
+    if (!values.count("payer") || order.taxId == 0) {
         error = "an order needs --payer and --tax";
         return false;
     }

@@ -121,7 +121,8 @@ OrderCheck checkOrders(DeskDatabase& db, const std::vector<int>& ids) {
         } else if (o[3].text == "T") {
             std::string note = order + " is paid already";
             if (!o[6].null) {
-                const ShownRow& d = db.rows(kDocumentNumbersSql, {std::stoi(o[6].text)}).at(0);
+                const std::vector<ShownRow> documents = db.rows(kDocumentNumbersSql, {std::stoi(o[6].text)});
+                const ShownRow& d = documents.at(0);
                 const DocumentKind kind = KindOfDocument(d[0], d[1], d[2], d[3]);
                 note += ", with document " + o[6].text + " (" + kind.name + " " + kind.number + " of " + d[4].text + ")";
             }
