@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "DeskCommand.h"
+#include "DeskInput.h"
 #include "ExitCodes.h"
 
 #include "platform/Cp1251.h"
@@ -120,6 +121,7 @@ bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options,
         }
     }
     for (const auto& [name, value] : given) apply(options, name, value);
+    if (!CheckLibraryText("--operator", options.operatorName, error)) return false;
     args = rest;
     return resolvePassword(options, error);
 }

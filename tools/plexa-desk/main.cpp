@@ -41,8 +41,8 @@ bool takeFormat(std::vector<std::string>& args, std::string& error) {
     return true;
 }
 
-// Session options given before the command move behind it, where the
-// commands look for them.
+// Session options given before the command move to the end, where every
+// command takes them (after its action word and arguments).
 bool moveLeadingSessionOptions(std::vector<std::string>& args, std::string& error) {
     std::vector<std::string> leading;
     while (!args.empty() && args[0].rfind("--", 0) == 0 && !desk::IsHelpWord(args[0])) {
@@ -61,7 +61,7 @@ bool moveLeadingSessionOptions(std::vector<std::string>& args, std::string& erro
         error = "the command is missing";
         return false;
     }
-    if (!args.empty()) args.insert(args.begin() + 1, leading.begin(), leading.end());
+    args.insert(args.end(), leading.begin(), leading.end());
     return true;
 }
 
