@@ -233,7 +233,7 @@ int printReport(DeskDatabase& db, const ReportFilter& filter) {
 int DayReportCommand(const std::vector<std::string>& words) {
     ReadArguments args;
     int rc = 0;
-    if (!TakeReadArguments("day-report", words, {}, args, rc)) return rc;
+    if (!TakeReadArguments("day-report", words, {"--operator ID"}, args, rc)) return rc;
     if (!args.positional.empty()) return UsageError("day-report", "unexpected argument " + args.positional[0]);
     ReportFilter filter;
     filter.day = Today();

@@ -218,7 +218,7 @@ int DocumentsOfDayCommand(const std::vector<std::string>& words) {
     }
     ReadArguments args;
     int rc = 0, operatorId = 0;
-    if (!TakeReadArguments("documents", rest, {}, args, rc)) return rc;
+    if (!TakeReadArguments("documents", rest, {"--operator ID"}, args, rc)) return rc;
     if (!args.positional.empty()) return UsageError("documents", "unexpected argument " + args.positional[0]);
     std::string error;
     for (const auto& [name, value] : args.values)

@@ -12,12 +12,26 @@ namespace desk {
 bool TakeReadArguments(const char* command, std::vector<std::string> args, const std::vector<std::string>& flags,
                        ReadArguments& out, int& exitCode) {
     std::string error;
+    // A list's --operator is the operator whose documents it shows, not
+    // the name of one who logs in.
+    if (std::find(flags.begin(), flags.end(), "--operator ID") != flags.end())
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (args[i] == "--operator") {
+                if (i + 1 >= args.size()) {
+                    exitCode = UsageError(command, "the option --operator needs a value");
+                    return false;
+                }
+                out.values["operator"] = args[i + 1];
+                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+                --i;
+            }
     if (!TakeSessionOptions(args, out.session, error)) {
         exitCode = UsageError(command, error);
         return false;
     }
     for (const std::string& flag : flags)
-        if (TakeFlag(args, flag.c_str())) out.flags.push_back(flag);
+        if (flag.rfind("--", 0) == 0 && flag.find(' ') == std::string::npos && TakeFlag(args, flag.c_str()))
+            out.flags.push_back(flag);
     std::vector<std::string> named;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) != 0) {

@@ -21,7 +21,8 @@ struct ReadArguments {
 
 // Takes the session options, the flags the command knows and --name value
 // pairs; a usage error is reported for command and its code returned in
-// exitCode.
+// exitCode. The flag "--operator ID" makes --operator a value of the
+// command (an operator to list) instead of the session's operator name.
 bool TakeReadArguments(const char* command, std::vector<std::string> args, const std::vector<std::string>& flags,
                        ReadArguments& out, int& exitCode);
 
