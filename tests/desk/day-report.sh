@@ -5,14 +5,7 @@
 # and of one of the day before. The figures are read back from the report's
 # text, JSON and CSV forms.
 #   day-report.sh PLEXA-DESK
-set -euo pipefail
-desk=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work TMPDIR=$work PLEXA_CASHREG_FALLBACK=$work/none.ini
-unset PLEXA_DESK_CONFIG
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/desk-test.bash" "$1"
 value() { echo "set heading off; $1;" | isql-fb -q -user SYSDBA "$work/desk.fdb" | tr -d ' \n'; }
 
 "$desk" init-db "$work/desk.fdb" --sample >/dev/null
@@ -141,5 +134,4 @@ listed=$(read_db documents --day --json | python3 -c 'import json,sys; print(len
 [[ $listed == 7 ]] || fail "documents --day lists $listed documents, not 7"
 [[ $(read_db documents --day --operator 2 --csv | wc -l) == 4 ]] || fail "documents --day --operator 2"
 
-[[ $failures -eq 0 ]] || { echo "$failures failures"; exit 1; }
-echo "plexa-desk day report: all good"
+finish "plexa-desk day report"

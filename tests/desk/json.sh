@@ -3,14 +3,7 @@
 # JSON with the documented field names under --json (and the lists CSV with
 # a heading line under --csv), read back here by a JSON parser.
 #   json.sh PLEXA-DESK
-set -euo pipefail
-desk=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work TMPDIR=$work PLEXA_CASHREG_FALLBACK=$work/none.ini
-unset PLEXA_DESK_CONFIG
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/desk-test.bash" "$1"
 
 "$desk" init-db "$work/desk.fdb" --sample >/dev/null
 printf '1;maria;;Plexa\n' >"$work/users"
@@ -55,5 +48,4 @@ grep -q '^[0-9]*,"Фирма ""Изток"", ООД",' <<<"$csv" || fail "CSV qu
 taxes=$("$desk" taxes --csv "${db[@]}")
 [[ $(wc -l <<<"$taxes") == 13 ]] || fail "taxes --csv: not the 12 active taxes and a heading: $taxes"
 
-[[ $failures -eq 0 ]] || { echo "$failures failures"; exit 1; }
-echo "plexa-desk JSON and CSV: all good"
+finish "plexa-desk JSON and CSV"

@@ -4,14 +4,7 @@
 # (2 wrong usage or input, 1 refused, 3 database or login, 4 not found), and
 # nothing written by any of them.
 #   wrong-input.sh PLEXA-DESK
-set -euo pipefail
-desk=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work TMPDIR=$work PLEXA_CASHREG_FALLBACK=$work/none.ini
-unset PLEXA_DESK_CONFIG
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/desk-test.bash" "$1"
 sql() { echo "$1; commit;" | isql-fb -q -user SYSDBA "$work/desk.fdb"; }
 count() { echo "set heading off; $1;" | isql-fb -q -user SYSDBA "$work/desk.fdb" | tr -d ' \n'; }
 
@@ -60,7 +53,7 @@ done <<'CASES'
 4|tax order 99999 does not exist|pay --orders 99999 "${session[@]}"
 2|without a terminal, --yes agrees to it|pay --orders "$own,$municipality" "${session[@]}"
 2|they are paid into one document in the name of the first, payer 101|pay --orders "$own,$municipality" "${session[@]}"
-2|without a terminal, --yes confirms it|annul "$document" --reason r "${session[@]}"
+2|without a terminal, --yes agrees to it|annul "$document" --reason r "${session[@]}"
 4|there is no document 999|annul 999 --reason r --yes "${session[@]}"
 2|the operator is missing: --user ID|pay --orders "$own" "${db[@]}" --users-file "$work/users"
 3|no --users-file was given|pay --orders "$own" "${db[@]}" --user 1
@@ -91,5 +84,4 @@ after=$(count "select count(*) from TaxOrders")/$(count "select count(*) from In
 "$desk" print "$document" --type 2 --raw "$work/taken.txt" --force "${session[@]}" || fail "--raw --force"
 [[ -s $work/taken.txt ]] && ! ls "$work"/taken.txt.partial-* 2>/dev/null || fail "--force wrote nothing or left a partial file"
 
-[[ $failures -eq 0 ]] || { echo "$failures failures"; exit 1; }
-echo "plexa-desk wrong input: all good"
+finish "plexa-desk wrong input"

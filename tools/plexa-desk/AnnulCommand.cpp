@@ -77,15 +77,7 @@ int confirmCancellation(const SessionOptions& session, int id, bool yes) {
     const DocumentKind kind = KindOfDocument(d[7], d[8], d[9], d[10]);
     std::fprintf(stderr, "Document %d: %s %s of %s, payer %s %s, %s %s.\n", id, kind.name, kind.number.c_str(),
                  d[2].text.c_str(), d[5].text.c_str(), d[6].text.c_str(), PayWayName(d[4].text), d[3].text.c_str());
-    if (yes) return -1;
-    switch (AskOnTerminal("Cancel document " + std::to_string(id) + "? This cannot be undone.")) {
-        case Answer::Yes: return -1;
-        case Answer::No: std::fprintf(stderr, "plexa-desk: nothing was cancelled.\n"); return kExitRefused;
-        case Answer::NoTerminal:
-            std::fprintf(stderr, "plexa-desk: nothing was cancelled; without a terminal, --yes confirms it.\n");
-            return kExitUsage;
-    }
-    return kExitUsage;
+    return AgreeOrStop("Cancel document " + std::to_string(id) + "? This cannot be undone.", yes, "cancelled");
 }
 
 }  // namespace
@@ -104,15 +96,9 @@ int AnnulCommand(const std::vector<std::string>& arguments) {
     if (!TakeSessionOptions(args, session, error) || !annulArguments(args, id, reason, error) ||
         !HasOperator(session, error))
         return UsageError("annul", error);
-    try {
-        if (const int rc = confirmCancellation(session, id, yes); rc >= 0) return rc;
-    } catch (const DatabaseUnreachable& e) {
-        std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
-        return kExitUnreachable;
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "plexa-desk: reading the document failed, nothing cancelled: %s\n", e.what());
-        return kExitRefused;
-    }
+    const int confirmed = GuardDatabase("reading the document (nothing cancelled)",
+                                        [&] { return confirmCancellation(session, id, yes); });
+    if (confirmed >= 0) return confirmed;
     Library lib;
     if (!OpenSession(lib, session)) return kExitUnreachable;
     try {

@@ -10,19 +10,10 @@
 #include "DeskSession.h"
 #include "ExitCodes.h"
 #include "Output.h"
+#include "ReadCommand.h"
 
 namespace desk {
 namespace {
-
-const char* documentOf(int type) {
-    switch (type) {
-        case 1: return "cash receipt order";
-        case 3: return "invoice";
-        case 4: return "receipt";
-        case 7: return "receipt for a non-cash payment";
-        default: return "other";
-    }
-}
 
 bool integer(const std::string& text, int& value) {
     char* end = nullptr;
@@ -38,7 +29,7 @@ int show(const SessionOptions& session) {
     if (OutputFormat() != Format::Text) {
         List list{{"set", "type", "document", "last_number", "locked", "locked_since", "text"}, {}};
         for (const CounterRow& row : rows)
-            list.rows.push_back({Value::Integer(row.set), Value::Integer(row.type), Value::Of(documentOf(row.type)),
+            list.rows.push_back({Value::Integer(row.set), Value::Integer(row.type), Value::Of(DocumentOfCounterType(row.type)),
                                  Value::Number(row.count, 0), Value::Boolean(row.locked != 0),
                                  row.lockedAt.empty() ? Value::Null() : Value::Of(row.lockedAt), Value::Of(row.text)});
         PrintList(list);
@@ -47,7 +38,7 @@ int show(const SessionOptions& session) {
     std::printf("%-4s %-4s %-32s %12s  %-6s  %s\n", "set", "type", "document", "last number", "locked", "text");
     bool anyLocked = false;
     for (const CounterRow& row : rows) {
-        std::printf("%-4d %-4d %-32s %12.0f  %-6s  %s\n", row.set, row.type, documentOf(row.type), row.count,
+        std::printf("%-4d %-4d %-32s %12.0f  %-6s  %s\n", row.set, row.type, DocumentOfCounterType(row.type), row.count,
                     row.locked ? "yes" : "no", row.text.c_str());
         if (row.locked && !row.lockedAt.empty()) std::printf("     locked since %s\n", row.lockedAt.c_str());
         anyLocked = anyLocked || row.locked;
@@ -65,11 +56,11 @@ int unlock(const SessionOptions& session, int set, int type) {
     switch (db.unlock(set, type, last)) {
         case UnlockResult::Unlocked:
             std::printf("Unlocked counter set %d, type %d (%s); the next number is %.0f.\n", set, type,
-                        documentOf(type), last + 1);
+                        DocumentOfCounterType(type), last + 1);
             return 0;
         case UnlockResult::WasFree:
             std::printf("Counter set %d, type %d (%s) was not locked; nothing changed.\n", set, type,
-                        documentOf(type));
+                        DocumentOfCounterType(type));
             return 0;
         case UnlockResult::NoSuchCounter:
             std::fprintf(stderr, "plexa-desk: there is no counter set %d, type %d\n", set, type);
@@ -110,15 +101,8 @@ int CountersCommand(const std::vector<std::string>& arguments) {
     } else if (!values.empty()) {
         return UsageError("counters", "unknown option --" + values.begin()->first);
     }
-    try {
-        return action == "show" ? show(session) : unlock(session, set, type);
-    } catch (const DatabaseUnreachable& e) {
-        std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
-        return kExitUnreachable;
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "plexa-desk: reading the document counters failed: %s\n", e.what());
-        return kExitRefused;
-    }
+    return GuardDatabase("reading the document counters",
+                         [&] { return action == "show" ? show(session) : unlock(session, set, type); });
 }
 
 }  // namespace desk

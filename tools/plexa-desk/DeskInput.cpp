@@ -3,41 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
+#include "data/DateUtils.h"
 #include "platform/Cp1251.h"
 
 namespace desk {
 namespace {
-
-// Days from 1.1.1970 of a civil date (proleptic Gregorian).
-long daysFromCivil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-// Civil date of a day count since 30.12.1899.
-void civilOfDay(long days, long& y, unsigned& m, unsigned& d) {
-    const long z = days - 25569 + 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<long>(yoe) + era * 400 + (m <= 2);
-}
-
-unsigned daysInMonth(long y, unsigned m) {
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
 
 std::string codePointName(char32_t cp) {
     char name[16];
@@ -96,33 +67,20 @@ bool CheckLibraryText(const std::string& option, const std::string& utf8, std::s
 
 bool ParseDay(const std::string& text, double& day) {
     unsigned d = 0, m = 0;
-    long y = 0;
+    int y = 0;
     int consumed = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%2u.%2u.%4ld%n", &d, &m, &y, &consumed) != 3 ||
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%2u.%2u.%4d%n", &d, &m, &y, &consumed) != 3 ||
         consumed != 10 || text[2] != '.' || text[5] != '.')
         return false;
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
-    day = static_cast<double>(daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30));
+    const auto encoded = plexa::dates::tryEncodeDate(y, static_cast<int>(m), static_cast<int>(d));
+    if (!encoded || y < 1) return false;
+    day = *encoded;
     return true;
 }
 
-std::string DayOnlyText(double day) {
-    long y = 0;
-    unsigned m = 0, d = 0;
-    civilOfDay(static_cast<long>(std::floor(day)), y, m, d);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02u.%02u.%04ld", d, m, y);
-    return text;
-}
-
-double Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<double>(daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                             static_cast<unsigned>(local.tm_mday)) -
-                               daysFromCivil(1899, 12, 30));
-}
+std::string DayOnlyText(double day) { return plexa::dates::formatDate(day); }
+std::string DayText(double day) { return plexa::dates::formatDateTime(day); }
+double Today() { return plexa::dates::dateOf(plexa::dates::systemNow()); }
 
 bool ParseNumber(const std::string& text, int decimals, double& value) {
     std::size_t i = 0;

@@ -15,8 +15,9 @@ bool CheckLibraryText(const std::string& option, const std::string& utf8, std::s
 // "dd.mm.yyyy" of a day that exists (31.02 does not), years 1 to 9999, as a
 // day count since 30.12.1899.
 bool ParseDay(const std::string& text, double& day);
-// "dd.mm.yyyy" of a day count; "dd.mm.yyyy hh:nn" with the time.
+// "dd.mm.yyyy" of a day count; DayText: "dd.mm.yyyy hh:nn".
 std::string DayOnlyText(double day);
+std::string DayText(double day);
 // Today's day count (local time).
 double Today();
 

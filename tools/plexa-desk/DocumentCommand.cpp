@@ -5,6 +5,7 @@
 
 #include "CoreSession.h"
 #include "DeskCommand.h"
+#include "DeskInput.h"
 #include "DeskSession.h"
 #include "Output.h"
 #include "PayCommand.h"

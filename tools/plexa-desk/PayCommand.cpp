@@ -1,6 +1,5 @@
 #include "PayCommand.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include <algorithm>
@@ -53,19 +52,6 @@ bool payFromValues(const NamedValues& values, PayFields& pay, std::string& error
         return false;
     }
     return true;
-}
-
-// Civil date of a day count since 30.12.1899 (proleptic Gregorian).
-void civilOfDay(long days, long& y, unsigned& m, unsigned& d) {
-    const long z = days - 25569 + 719468;  // to days since 1.3.0000
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<long>(yoe) + era * 400 + (m <= 2);
 }
 
 // The order list as identifiers, when every item is one; the library
@@ -151,15 +137,8 @@ int agreeToSeveralPayers(const OrderCheck& check, bool yes) {
                  "plexa-desk: the orders are of %zu payers (%s); they are paid into one document in the name of "
                  "the first, payer %d %s.\n",
                  check.payers.size(), names.c_str(), check.payers[0].first, check.payers[0].second.c_str());
-    if (yes) return -1;
-    switch (AskOnTerminal("Pay them into one document for payer " + std::to_string(check.payers[0].first) + "?")) {
-        case Answer::Yes: return -1;
-        case Answer::No: std::fprintf(stderr, "plexa-desk: nothing was paid.\n"); return kExitRefused;
-        case Answer::NoTerminal:
-            std::fprintf(stderr, "plexa-desk: nothing was paid; without a terminal, --yes agrees to it.\n");
-            return kExitUsage;
-    }
-    return kExitUsage;
+    return AgreeOrStop("Pay them into one document for payer " + std::to_string(check.payers[0].first) + "?", yes,
+                       "paid");
 }
 
 constexpr const char* kPaidLinesSql =
@@ -229,18 +208,6 @@ int pay(Library& lib, const SessionOptions& session, const PayFields& fields) {
 
 }  // namespace
 
-std::string DayText(double day) {
-    const long whole = static_cast<long>(std::floor(day));
-    const long minutes = std::lround((day - static_cast<double>(whole)) * 24 * 60);
-    long y = 0;
-    unsigned m = 0, d = 0;
-    civilOfDay(whole + minutes / (24 * 60), y, m, d);
-    const int hour = static_cast<int>((minutes / 60) % 24), minute = static_cast<int>(minutes % 60);
-    char text[48];
-    std::snprintf(text, sizeof text, "%02u.%02u.%04ld %02d:%02d", d, m, y, hour, minute);
-    return text;
-}
-
 PaidDocument PayOrders(Library& lib, const std::string& orderIds, char payWay, double realPayDate) {
     std::string out(256, '\0');
     PaidDocument paid;
@@ -261,15 +228,7 @@ int PayCommand(const std::vector<std::string>& arguments) {
         args, "pay", "paying the tax orders",
         [&](const NamedValues& values, std::string& error) { return payFromValues(values, fields, error); },
         [&](Library& lib, const SessionOptions& session) {
-            try {
-                return pay(lib, session, fields);
-            } catch (const DatabaseUnreachable& e) {
-                std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
-                return kExitUnreachable;
-            } catch (const std::runtime_error& e) {
-                std::fprintf(stderr, "plexa-desk: reading the orders failed, nothing paid: %s\n", e.what());
-                return kExitRefused;
-            }
+            return GuardDatabase("reading the orders (nothing paid)", [&] { return pay(lib, session, fields); });
         });
 }
 

@@ -103,15 +103,8 @@ int PayerCommand(const std::vector<std::string>& arguments) {
         "registering the payer",
         [&](const NamedValues& values, std::string& error) { return PayerFromValues(values, payer, error); },
         [&](Library& lib, const SessionOptions& session) {
-            try {
-                return addPayer(lib, session, payer);
-            } catch (const DatabaseUnreachable& e) {
-                std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
-                return kExitUnreachable;
-            } catch (const std::runtime_error& e) {
-                std::fprintf(stderr, "plexa-desk: reading the payers failed, nothing registered: %s\n", e.what());
-                return kExitRefused;
-            }
+            return GuardDatabase("reading the payers (nothing registered)",
+                                 [&] { return addPayer(lib, session, payer); });
         });
 }
 

@@ -31,4 +31,16 @@ Answer AskOnTerminal(const std::string& question) {
     return yes ? Answer::Yes : Answer::No;
 }
 
+int AgreeOrStop(const std::string& question, bool yes, const char* undone) {
+    if (yes) return -1;
+    switch (AskOnTerminal(question)) {
+        case Answer::Yes: return -1;
+        case Answer::No: std::fprintf(stderr, "plexa-desk: nothing was %s.\n", undone); return 1;
+        case Answer::NoTerminal:
+            std::fprintf(stderr, "plexa-desk: nothing was %s; without a terminal, --yes agrees to it.\n", undone);
+            return 2;
+    }
+    return 2;
+}
+
 }  // namespace desk

@@ -52,18 +52,24 @@ bool TakeReadArguments(const char* command, std::vector<std::string> args, const
     return true;
 }
 
-int RunRead(const SessionOptions& session, const char* what,
-            const std::function<int(DeskDatabase&)>& work) {
+int GuardDatabase(const std::string& what, const std::function<int()>& work) {
     try {
-        DeskDatabase db(session);
-        return work(db);
+        return work();
     } catch (const DatabaseUnreachable& e) {
         std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
         return kExitUnreachable;
     } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, e.what());
+        std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what.c_str(), e.what());
         return kExitRefused;
     }
+}
+
+int RunRead(const SessionOptions& session, const char* what,
+            const std::function<int(DeskDatabase&)>& work) {
+    return GuardDatabase(what, [&] {
+        DeskDatabase db(session);
+        return work(db);
+    });
 }
 
 int NotFound(const std::string& message) {

@@ -26,6 +26,11 @@ struct ReadArguments {
 bool TakeReadArguments(const char* command, std::vector<std::string> args, const std::vector<std::string>& flags,
                        ReadArguments& out, int& exitCode);
 
+// Runs work that reads the database directly: exit code 3 when the database
+// cannot be opened, 1 when reading fails (said as "<what> failed: ..."),
+// else the work's.
+int GuardDatabase(const std::string& what, const std::function<int()>& work);
+
 // Opens the database of the session and runs the work: exit code 3 when
 // the database cannot be opened, 1 when reading fails, else the work's.
 int RunRead(const SessionOptions& session, const char* what,

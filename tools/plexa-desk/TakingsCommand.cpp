@@ -191,19 +191,15 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
         if (!HasOperator(session, error)) return UsageError("takings", error);
         return settle(session, id);
     }
-    try {
-        if (name == "order") PrintTakingsOfOrder(session, id);
-        else PrintTakingsOfDocument(session, id);
-        return kExitDone;
-    } catch (const NothingThere& e) {
-        return NotFound(e.what());
-    } catch (const DatabaseUnreachable& e) {
-        std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
-        return kExitUnreachable;
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "plexa-desk: reading the takings failed: %s\n", e.what());
-        return kExitRefused;
-    }
+    return GuardDatabase("reading the takings", [&] {
+        try {
+            if (name == "order") PrintTakingsOfOrder(session, id);
+            else PrintTakingsOfDocument(session, id);
+            return kExitDone;
+        } catch (const NothingThere& e) {
+            return NotFound(e.what());
+        }
+    });
 }
 
 }  // namespace desk
