@@ -44,6 +44,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One index of the database and what its statistics say: the number of
+// distinct keys the server plans with (0: none known, as for an empty table).
+struct IndexStatistics {
+    std::string table;
+    std::string index;
+    int keys = 0;
+};
+
 class DeskDatabase {
 public:
     // Raises DatabaseUnreachable with the server's message.
@@ -54,16 +62,26 @@ public:
 
     std::vector<CounterRow> counters();
     // The rows of a select, read in the one read-only transaction that this
-    // object keeps from its first read to its end, so that everything a
-    // command shows comes from one snapshot. Raises std::runtime_error with
-    // the server's message.
+    // object keeps from its first read to its end (or to a write of its
+    // own, which the reads after it see), so that everything a command
+    // shows comes from one snapshot. Raises std::runtime_error with the
+    // server's message.
     std::vector<ShownRow> rows(const char* sql, const std::vector<DbValue>& parameters);
     // Whether a column exists (an installation may predate it).
     bool hasColumn(const char* table, const char* column);
     // Clears the counter's lock, without waiting for a desk's open payment.
     UnlockResult unlock(int set, int type, double& lastNumber);
+    // Every index of the database's own tables, by table and name.
+    std::vector<IndexStatistics> indexStatistics();
+    // Sets the statistics of one index afresh from its table's rows.
+    // Raises std::invalid_argument for a name that is not a plain
+    // identifier (never pasted into the statement).
+    void refreshStatistics(const std::string& index);
 
 private:
+    // Ends the kept read-only transaction; the next read starts a new one.
+    void endReading() noexcept;
+
     struct Handles;
     std::unique_ptr<Handles> handles_;
 };
