@@ -15,6 +15,15 @@
 
 #include <stdint.h>
 
+/* The library this header belongs to, and the version of its interface (the
+ * text PlexaNoUIVersion gives). */
+#define PLEXANOUI_VERSION "6.7.196.7"
+#define PLEXANOUI_VERSION_MAJOR 6
+#define PLEXANOUI_VERSION_MINOR 7
+#define PLEXANOUI_VERSION_RELEASE 196
+#define PLEXANOUI_VERSION_BUILD 7
+#define PLEXANOUI_INTERFACE_VERSION 1
+
 #if defined(__i386__)
 #define PLEXA_STDCALL __attribute__((stdcall))
 #else
