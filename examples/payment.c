@@ -38,6 +38,20 @@ static void print_text(const char* label, const char* cp1251) {
     printf("%s%s\n", label, out);
 }
 
+/* The first lines of a document text. */
+static void print_head(char* text, int lines) {
+    char* line = text;
+    while (lines-- > 0 && *line) {
+        size_t length = strcspn(line, "\r\n");
+        char* next = line + length;
+        int more = *next != '\0';
+        *next = '\0';
+        print_text("  ", line);
+        line = next + more;
+        if (more && *line == '\n') ++line;
+    }
+}
+
 /* The message of the call that just failed, through the sizing call. */
 static char* last_error(void) {
     PlexaInteger size = 0;
@@ -119,9 +133,8 @@ int main(int argc, char** argv) {
         free(document);
         return failed("PayDocGetTextStepTwo");
     }
-    printf("cash receipt order of %d bytes; its first line:\n", (int)size - 1);
-    document[strcspn(document, "\r\n")] = '\0';
-    print_text("  ", document);
+    printf("cash receipt order of %d bytes; its head:\n", (int)size - 1);
+    print_head(document, 3);
     free(document);
 
     if (PlexaC_AnulInvoice(invoice, "entered by mistake") != PLEXA_C_OK) return failed("AnulInvoice");

@@ -128,8 +128,9 @@ def main(argv):
     document = ctypes.create_string_buffer(size.value)
     plexa.PayDocGetTextStepTwo(document)
     lines = document.value.decode(ENCODING).splitlines()
-    print("cash receipt order of %d bytes; its first line:" % (size.value - 1))
-    print(" ", lines[0] if lines else "")
+    print("cash receipt order of %d bytes; its head:" % (size.value - 1))
+    for line in lines[:3]:
+        print(" ", line)
 
     plexa.AnulInvoice(invoice, text("въведено погрешно"))
     print("document %d annulled" % invoice.value)
