@@ -4,8 +4,9 @@
  * same functions through plexanoui_c.h, which returns a status instead.
  *
  * VALUES
- *   Texts are zero-terminated Windows-1251 byte strings, in and out. A null
- *   input text counts as the empty text unless its argument says otherwise.
+ *   Texts are zero-terminated Windows-1251 byte strings, in and out (the
+ *   messages quoted here are shown in UTF-8). A null input text counts as
+ *   the empty text unless its argument says otherwise.
  *   Every input text is copied at once; no pointer of the caller is kept.
  *   An input with a maximum ("at most 75") is cut to it; a longer text is not
  *   an error. Dates (PlexaDate) are OLE Automation day counts: whole days

@@ -36,7 +36,11 @@
 
 #include "plexanoui.h"
 
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(PLEXA_BUILDING_C_INTERFACE)
+#define PLEXA_C_EXPORT __declspec(dllexport)
+#elif defined(_WIN32)
+#define PLEXA_C_EXPORT __declspec(dllimport)
+#elif defined(__GNUC__)
 #define PLEXA_C_EXPORT __attribute__((visibility("default")))
 #else
 #define PLEXA_C_EXPORT
