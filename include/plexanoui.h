@@ -294,7 +294,8 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(
  *   AInvoiceID    set to the document's identifier (IN_ID), which
  *                 EnumPayDocs, PayDocGetTextStepOne and AnulInvoice take.
  *                 Must not be null.
- * Fails, with nothing paid, with "PayTaxOrders: No tax orders!" (an empty
+ * Fails, with nothing paid, with "PayTaxOrders: APayDate and AInvoiceID
+ * must not be null pointers.", "PayTaxOrders: No tax orders!" (an empty
  * list), "PayTaxOrders: Item N of the tax order list is empty." or
  * "PayTaxOrders: "x" in the tax order list is not a tax order identifier."
  * (a bad list), "PayTaxOrders: There is something corrupt here!" (none of
