@@ -118,6 +118,16 @@ int settle(const SessionOptions& session, int documentId) {
     const std::string what = "settling the takings of document " + std::to_string(documentId);
     return RunInCore(session, what.c_str(), [&] {
         const auto result = plexa::takings::TakingSettlement::SettleDocument(documentId);
+        if (OutputFormat() == Format::Json) {
+            std::printf("%s\n", JsonObject({{"document", Value::Integer(documentId)},
+                                             {"outcome", Value::Of(settlementText(result.Outcome))},
+                                             {"rows", Value::Integer(result.Rows)},
+                                             {"cancelled_document", result.CancelledDocumentID > 0
+                                                                        ? Value::Integer(result.CancelledDocumentID)
+                                                                        : Value::Null()}})
+                                    .c_str());
+            return;
+        }
         std::printf("Document %d: %s", documentId, settlementText(result.Outcome));
         if (result.Rows > 0) std::printf(" (%d)", result.Rows);
         if (result.CancelledDocumentID > 0) std::printf("; settle the document it cancels, %d", result.CancelledDocumentID);
