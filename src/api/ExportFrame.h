@@ -8,6 +8,7 @@
 #include "platform/LastError.h"
 #include "plexanoui.h"
 #ifdef _WIN32
+#include "api/CallGate.h"
 #include "platform/StructuredException.h"
 #endif
 
@@ -51,21 +52,24 @@ auto RunWrapped(TWrapping wrapping, Work&& work) -> decltype(work()) {
 
 // Every export runs its whole body here. On Linux a failure leaves as the
 // EPlexaNoUIException itself, which C++ hosts catch. A Windows DLL lets no
-// C++ exception out: once every object of the export is gone, the failure's
-// message (the last error text) leaves as a structured exception.
+// C++ exception out: once every object of the export is gone (the call gate
+// too), the failure's message leaves as a structured exception. That message
+// is the last error text, except for the refusal of a second thread, which
+// leaves the text to the call in progress and points to its own constant.
 template <typename Work>
 auto AtBoundary(Work&& work) -> decltype(work()) {
 #ifdef _WIN32
+    const char* message = nullptr;
     try {
         return work();
-    } catch (const EPlexaNoUIException&) {
-        // Its message is the last error text already.
+    } catch (const EPlexaNoUIException& e) {
+        if (e.message() == kConcurrentCallMessage) message = kConcurrentCallMessage;
     } catch (const std::exception& e) {
         const EPlexaNoUIException wrapped(e);
     } catch (...) {
         const EPlexaNoUIException unknown(std::string("PlexaNoUI: a failure without a message."));
     }
-    platform::RaiseStructuredException(PLEXANOUI_EXCEPTION_CODE, LastErrorText().c_str());
+    platform::RaiseStructuredException(PLEXANOUI_EXCEPTION_CODE, message ? message : LastErrorText().c_str());
 #else
     return work();
 #endif

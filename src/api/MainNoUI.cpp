@@ -1,9 +1,11 @@
-// The 15 exports of the library. Each runs in the common frame: the session
-// guard where the export has one, the wrapping of failures into
-// EPlexaNoUIException, the buffer conventions, and the boundary that decides
-// how a failure leaves the library.
+// The 15 exports of the library. Each passes the call gate (one thread at a
+// time), then runs in the common frame: the session guard where the export
+// has one, the wrapping of failures into EPlexaNoUIException, the buffer
+// conventions, and the boundary that decides how a failure leaves the
+// library.
 #include <cstring>
 
+#include "api/CallGate.h"
 #include "api/CallbackClass.h"
 #include "api/ExportFrame.h"
 #include "api/uPlexaInitUnit.h"
@@ -22,7 +24,7 @@ using namespace plexa::api;
 
 namespace {
 
-const std::string kVersionText = "1";
+const std::string kVersionText = std::to_string(PLEXANOUI_INTERFACE_VERSION);
 
 // The text loaded by the last PayDocGetTextStepOne, handed out by
 // PayDocGetTextStepTwo.
@@ -47,6 +49,7 @@ extern "C" {
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser, const char* ADBPassword,
                                               const char* ADBConnection, const char* ALoginArg) {
     return AtBoundary([&] {
+        TCallGate gate;
         if (Session().initialised) return;
         const std::string user = InputText(ADBUser), password = InputText(ADBPassword);
         const std::string connection = InputText(ADBConnection), loginArg = InputText(ALoginArg);
@@ -56,6 +59,7 @@ PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser,
 
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const char* AOperatorName, const char*) {
     return AtBoundary([&] {
+        TCallGate gate;
         const std::string operatorName = InputText(AOperatorName);
         // The login refusal is the library's own and reaches the host as it is;
         // a database failure while reading the user's data is wrapped.
@@ -65,6 +69,7 @@ PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const ch
 
 PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) {
     return AtBoundary([&] {
+        TCallGate gate;
         PlexaInitUnit::Deinit();
     });
 }
@@ -74,6 +79,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const cha
                                                     const char* AFax, const char* AEmail, const char* APK,
                                                     const char* AComent, const char* AMolName) {
     return AtBoundary([&]() -> PlexaInteger {
+        TCallGate gate;
         SessionGuard();
         if (!AName) throw EPlexaNoUIException(std::string("InsertPayer: Person name is empty!"));
         const payers::TPayerData payer = payers::CutToPayerLimits(
@@ -87,6 +93,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const cha
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIVersion(PlexaInteger* ASize, char* ABuffer) {
     return AtBoundary([&] {
+        TCallGate gate;
         // The sizing call always answers 2: the version text and its zero byte.
         CopySized(kVersionText, ASize, ABuffer, false);
     });
@@ -94,6 +101,7 @@ PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIVersion(PlexaInteger* ASize, char* ABuf
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIGetLastError(PlexaInteger* ASize, char* ABuffer) {
     return AtBoundary([&] {
+        TCallGate gate;
         CopySized(LastErrorText(), ASize, ABuffer, true);
     });
 }
@@ -104,6 +112,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
                                                         double AQuantity, double ASinglePrice, PlexaInteger ATextSize,
                                                         char* ATextOut, PlexaSmallInt APriceType) {
     return AtBoundary([&]() -> PlexaInteger {
+        TCallGate gate;
         SessionGuard();
         taxorders::TInsertTaxOrderArgs args;
         args.DocID = ADocID;
@@ -137,7 +146,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, Plex
                                                        PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
                                                        double AQuantity, double ASinglePrice,
                                                        PlexaInteger ATextSize, char* ATextOut) {
-    // InsertTaxOrder2 runs the frame of the boundary.
+    // InsertTaxOrder2 passes the call gate and holds the boundary.
     return InsertTaxOrder2(ADocID, AGroup, ATaxID, APrice, AText, AExtNumber, AToDate, AYear, APerID, AQuantity,
                            ASinglePrice, ATextSize, ATextOut, 0);
 }
@@ -146,6 +155,7 @@ PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay
                                              PlexaInteger ATextSize, char* ATextOut, PlexaDate* APayDate,
                                              PlexaInteger* AInvoiceID) {
     return AtBoundary([&] {
+        TCallGate gate;
         SessionGuard();
         if (!APayDate || !AInvoiceID)
             throw EPlexaNoUIException(std::string("PayTaxOrders: APayDate and AInvoiceID must not be null pointers."));
@@ -165,6 +175,7 @@ PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,
                                             PlexaBoolean* AHasBO, PlexaBoolean* AHasInvoice) {
     return AtBoundary([&] {
+        TCallGate gate;
         SessionGuard();
         if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
             throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
@@ -180,6 +191,7 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolea
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
     return AtBoundary([&] {
+        TCallGate gate;
         SessionGuard();
         const TPrintFlags flags = PlexaInitUnit::PrintFlags();
         writeVar<PlexaBoolean>(APrintOrderVoucher, flags.printOrderVoucher ? 1 : 0);
@@ -190,6 +202,7 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher,
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, PlexaInteger ADocType,
                                                      PlexaInteger* ATextSize) {
     return AtBoundary([&] {
+        TCallGate gate;
         SessionGuard();
         CurrentDocumentText().clear();
         if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
@@ -203,6 +216,7 @@ PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, Pl
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
     return AtBoundary([&] {
+        TCallGate gate;
         const std::string& text = CurrentDocumentText();
         if (!ABuffer || text.empty()) return;
         std::memcpy(ABuffer, text.c_str(), text.size() + 1);
@@ -211,6 +225,7 @@ PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
 
 PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char* AReason) {
     return AtBoundary([&] {
+        TCallGate gate;
         SessionGuard();
         if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
         const std::string reason = InputText(AReason);
@@ -221,6 +236,7 @@ PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char*
 PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger ATaxID, double* APrice, double* APrice2, double* APrice3,
                                              PlexaBoolean* AFloatPrice) {
     return AtBoundary([&] {
+        TCallGate gate;
         RunWrapped(TWrapping::PassOwn, [&] {
             if (!Session().initialised)
                 throw EPlexaNoUIException(std::string("GetTaxPrices: the library is not initialised."));
