@@ -332,11 +332,12 @@ void CheckNumbers(const TServer& server, const std::string& path, int documents)
 // One side's desks, their databases and their figures.
 class TDeskSide {
 public:
-    TDeskSide(std::string name, const TServer& server, int desks, int perPayment, double seconds)
+    TDeskSide(std::string name, const TServer& server, int desks, int perPayment, double seconds, bool withoutLine)
         : name_(std::move(name)), server_(server), perPayment_(perPayment), seconds_(seconds) {
         path_ = CreateServerSampleDatabase(server, "pay-desks-" + name_);
         orders_ = std::make_unique<OrderMaker>(server.login(path_));
         orders_->switchIncomeOff();
+        if (withoutLine) orders_->dropWaitingLine();
         for (int i = 0; i < desks; ++i) desks_.push_back(std::make_unique<TDeskProcess>(name_, server, path_, perPayment));
     }
 
@@ -479,11 +480,13 @@ int RunPayDesks(int argc, char** argv) {
         const int desks = options.intValue("--desks", 8);
         const int seconds = options.intValue("--seconds", 5);
         const int perPayment = options.intValue("--orders", 3);
+        // 1: the library's desks without the line of waiting desks (the random turn pause), for comparison.
+        const bool withoutLine = options.intValue("--without-line", 0) != 0;
         std::optional<TDeskSide> library, floor;
         if (options.onlySide().empty() || options.onlySide() == "library")
-            library.emplace("library", *server, desks, perPayment, seconds);
+            library.emplace("library", *server, desks, perPayment, seconds, withoutLine);
         if (options.onlySide().empty() || options.onlySide() == "floor")
-            floor.emplace("floor", *server, desks, perPayment, seconds);
+            floor.emplace("floor", *server, desks, perPayment, seconds, false);
         const TComparison pay = CompareAbba(
             options, {"library", {}, [&] { library->prepare(); }, [&] { return library->pay(); }},
             {"floor", {}, [&] { floor->prepare(); }, [&] { return floor->pay(); }});
@@ -510,11 +513,11 @@ int RunPayDesks(int argc, char** argv) {
         std::printf("reproduce: build/bench/plexa-bench pay-desks%s\n", options.commandTail().c_str());
         std::snprintf(figures, sizeof figures,
                       "library_pps=%.1f floor_pps=%.1f p50_library_ms=%.1f p99_library_ms=%.1f worst_library_ms=%.1f "
-                      "p50_floor_ms=%.1f p99_floor_ms=%.1f worst_floor_ms=%.1f desks=%d seconds=%d orders=%d income=off",
+                      "p50_floor_ms=%.1f p99_floor_ms=%.1f worst_floor_ms=%.1f desks=%d seconds=%d orders=%d income=off line=%s",
                       libraryRate, floorRate, library ? library->percentileMs(0.5) : 0.0,
                       library ? library->percentileMs(0.99) : 0.0, library ? library->worstMs() : 0.0,
                       floor ? floor->percentileMs(0.5) : 0.0, floor ? floor->percentileMs(0.99) : 0.0,
-                      floor ? floor->worstMs() : 0.0, desks, seconds, perPayment);
+                      floor ? floor->worstMs() : 0.0, desks, seconds, perPayment, withoutLine ? "off" : "on");
         library.reset();
         floor.reset();
         PrintResult("pay-desks", {{"pay", pay}}, figures);
