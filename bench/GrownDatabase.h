@@ -4,10 +4,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "AbbaRunner.h"
 #include "data/SimpleDatabase.h"
 #include "support/PaidDocuments.h"
 
 namespace plexa::bench {
+
+// --statistics: "scripts" (as they were) or "fresh" (set after the growth).
+inline std::string StatisticsOption(const TBenchOptions& options) {
+    const std::string statistics = options.textValue("--statistics", "scripts");
+    if (statistics != "scripts" && statistics != "fresh")
+        throw std::invalid_argument("--statistics is scripts or fresh, not " + statistics);
+    return statistics;
+}
 
 inline void GrowDatabase(const std::string& path, int documents, bool freshStatistics) {
     data::TSimpleDatabase db(data::dtFirebird);

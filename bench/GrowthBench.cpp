@@ -150,9 +150,7 @@ int RunGrowth(int argc, char** argv) {
         const int largeSize = options.intValue("--large", 1000000);
         const int calls = options.intValue("--calls", 20);
         const int perPayment = options.intValue("--orders", 3);
-        const std::string statistics = options.textValue("--statistics", "scripts");
-        if (statistics != "scripts" && statistics != "fresh")
-            throw std::invalid_argument("--statistics is scripts or fresh, not " + statistics);
+        const std::string statistics = StatisticsOption(options);
         TGrown small, large;
         small.name = "small";
         large.name = "large";

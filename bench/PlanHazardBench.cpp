@@ -52,9 +52,7 @@ int RunPlanHazard(int argc, char** argv) {
         const int payments = options.intValue("--payments", 50);
         const int perPayment = options.intValue("--orders", 5);
         const int documents = options.intValue("--documents", 1000000);
-        const std::string statistics = options.textValue("--statistics", "scripts");
-        if (statistics != "scripts" && statistics != "fresh")
-            throw std::invalid_argument("--statistics is scripts or fresh, not " + statistics);
+        const std::string statistics = StatisticsOption(options);
         const std::string path = CreateSampleDatabase("plan-hazard");
         OrderMaker orders({path});
         orders.switchIncomeOff();
