@@ -332,13 +332,15 @@ void CheckNumbers(const TServer& server, const std::string& path, int documents)
 // One side's desks, their databases and their figures.
 class TDeskSide {
 public:
-    TDeskSide(std::string name, const TServer& server, int desks, int perPayment, double seconds, bool withoutLine)
+    // `worker` is the desks' kind, "library" or "floor"; `name` names the side.
+    TDeskSide(std::string name, const std::string& worker, const TServer& server, int desks, int perPayment,
+              double seconds, bool withoutLine)
         : name_(std::move(name)), server_(server), perPayment_(perPayment), seconds_(seconds) {
         path_ = CreateServerSampleDatabase(server, "pay-desks-" + name_);
         orders_ = std::make_unique<OrderMaker>(server.login(path_));
         orders_->switchIncomeOff();
         if (withoutLine) orders_->dropWaitingLine();
-        for (int i = 0; i < desks; ++i) desks_.push_back(std::make_unique<TDeskProcess>(name_, server, path_, perPayment));
+        for (int i = 0; i < desks; ++i) desks_.push_back(std::make_unique<TDeskProcess>(worker, server, path_, perPayment));
     }
 
     // Untimed: every desk's payments of the next sample, made and handed over.
@@ -482,14 +484,19 @@ int RunPayDesks(int argc, char** argv) {
         const int perPayment = options.intValue("--orders", 3);
         // 1: the library's desks without the line of waiting desks (the random turn pause), for comparison.
         const bool withoutLine = options.intValue("--without-line", 0) != 0;
+        // --against no-line: the other side is the library's desks without the line, in place of the floor.
+        const std::string against = options.textValue("--against", "floor");
+        if (against != "floor" && against != "no-line")
+            throw std::invalid_argument("--against is floor or no-line, not " + against);
         std::optional<TDeskSide> library, floor;
         if (options.onlySide().empty() || options.onlySide() == "library")
-            library.emplace("library", *server, desks, perPayment, seconds, withoutLine);
-        if (options.onlySide().empty() || options.onlySide() == "floor")
-            floor.emplace("floor", *server, desks, perPayment, seconds, false);
+            library.emplace("library", "library", *server, desks, perPayment, seconds, withoutLine);
+        if (options.onlySide().empty() || options.onlySide() == against)
+            floor.emplace(against, against == "floor" ? "floor" : "library", *server, desks, perPayment, seconds,
+                          against == "no-line");
         const TComparison pay = CompareAbba(
             options, {"library", {}, [&] { library->prepare(); }, [&] { return library->pay(); }},
-            {"floor", {}, [&] { floor->prepare(); }, [&] { return floor->pay(); }});
+            {against, {}, [&] { floor->prepare(); }, [&] { return floor->pay(); }});
         std::printf("%d desks paying for %d s a sample, %d orders a payment (the first overdue), one counter\n", desks,
                     seconds, perPayment);
         char figures[512];
@@ -501,23 +508,23 @@ int RunPayDesks(int argc, char** argv) {
                         library->percentileMs(0.99), library->worstMs(), library->warmUpWorstMs());
         }
         if (floor) {
-            std::printf("floor: %.1f payments/s (median of %zu samples), %d payments, %d paid again after an update "
+            std::printf("%s: %.1f payments/s (median of %zu samples), %d payments, %d paid again after an update "
                         "conflict, payment p50 %.1f ms, p99 %.1f ms, worst %.1f ms (warm-up %.1f ms)\n",
-                        floorRate, pay.bSeconds.size(), floor->paid(), floor->retries(), floor->percentileMs(0.5),
+                        against.c_str(), floorRate, pay.bSeconds.size(), floor->paid(), floor->retries(), floor->percentileMs(0.5),
                         floor->percentileMs(0.99), floor->worstMs(), floor->warmUpWorstMs());
         }
         if (pay.compared)
-            std::printf("payments per second library/floor: ratio %.3f (min %.3f, max %.3f, %zu rounds ABBA)\n",
-                        pay.median(), pay.min(), pay.max(), pay.ratios.size());
+            std::printf("payments per second library/%s: ratio %.3f (min %.3f, max %.3f, %zu rounds ABBA)\n",
+                        against.c_str(), pay.median(), pay.min(), pay.max(), pay.ratios.size());
         std::printf("numbers checked gap-free and unique after every sample\n");
         std::printf("reproduce: build/bench/plexa-bench pay-desks%s\n", options.commandTail().c_str());
         std::snprintf(figures, sizeof figures,
                       "library_pps=%.1f floor_pps=%.1f p50_library_ms=%.1f p99_library_ms=%.1f worst_library_ms=%.1f "
-                      "p50_floor_ms=%.1f p99_floor_ms=%.1f worst_floor_ms=%.1f desks=%d seconds=%d orders=%d income=off line=%s",
+                      "p50_floor_ms=%.1f p99_floor_ms=%.1f worst_floor_ms=%.1f desks=%d seconds=%d orders=%d income=off line=%s against=%s",
                       libraryRate, floorRate, library ? library->percentileMs(0.5) : 0.0,
                       library ? library->percentileMs(0.99) : 0.0, library ? library->worstMs() : 0.0,
                       floor ? floor->percentileMs(0.5) : 0.0, floor ? floor->percentileMs(0.99) : 0.0,
-                      floor ? floor->worstMs() : 0.0, desks, seconds, perPayment, withoutLine ? "off" : "on");
+                      floor ? floor->worstMs() : 0.0, desks, seconds, perPayment, withoutLine ? "off" : "on", against.c_str());
         library.reset();
         floor.reset();
         PrintResult("pay-desks", {{"pay", pay}}, figures);

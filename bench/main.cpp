@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
                      "  tax-orders [--orders N] [--via exports|functions]\n"
                      "  render [--calls N] [--document cash|invoice|all] [--lines 1|10|100]\n"
                      "  takings [--size N]\n  pay [--payments N] [--orders N]\n"
-                     "  pay-desks [--desks N] [--seconds N] [--orders N] [--without-line 1]\n"
+                     "  pay-desks [--desks N] [--seconds N] [--orders N] [--without-line 1] [--against floor|no-line]\n"
                      "  plan-hazard [--documents N] [--statistics scripts|fresh] [--payments N] [--orders N]\n"
                      "  growth [--small N] [--large N] [--statistics scripts|fresh] [--calls N] [--orders N]\n");
         return 2;
