@@ -466,6 +466,9 @@ int RunPayDeskWorker(int argc, char** argv) {
         ReportDeskFailure("an exception of an unknown kind");
     }
     std::fflush(stdout);
+    // The desk's home and temporary folder go with it also after a failure.
+    std::error_code ignored;
+    std::filesystem::remove_all(BenchFolder(), ignored);
     return 1;
 }
 
