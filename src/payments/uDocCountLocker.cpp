@@ -99,11 +99,12 @@ struct TCounterStatement {
     int32_t counterSet, docType;
     int32_t ticket = 0;  // bound as DW_TICKET where the statement has it
 
-    data::TDataSet& run(data::TSimpleQuery& query, bool withResult) const {
+    // The rows when asked for them, else null.
+    data::TDataSet* run(data::TSimpleQuery& query, bool withResult) const {
         query.paramByName("DC_DOCTYPE").setAsInteger(docType);
         query.paramByName("DC_ID").setAsInteger(counterSet);
         if (ticket > 0) query.paramByName("DW_TICKET").setAsInteger(ticket);
-        return *query.run(sql, withResult);
+        return query.run(sql, withResult);
     }
 };
 
@@ -114,8 +115,9 @@ void runOn(data::TSimpleDatabase& db, const std::vector<TCounterStatement>& stat
     data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] {
         for (const TCounterStatement& statement : statements) {
             data::TSimpleQuery query(&db);
-            data::TDataSet& rows = statement.run(query, result != nullptr);
-            if (result && &statement == &statements.back()) *result = std::move(rows);
+            const bool last = &statement == &statements.back();
+            data::TDataSet* rows = statement.run(query, result && last);
+            if (result && last && rows) *result = std::move(*rows);
         }
     });
 }
@@ -327,9 +329,10 @@ public:
                 db_->startTransaction(data::TTransactionOptions::ReadOnly());
             }
             data::TSimpleQuery query(db_);
-            data::TDataSet& rows =
+            data::TDataSet* found =
                 TCounterStatement{withTurn ? kPeekWithTurnSql : kPeekSql, counterSet_, docType_}.run(query, true);
-            if (rows.isEmpty()) return {};
+            if (!found || found->isEmpty()) return {};
+            data::TDataSet& rows = *found;
             const bool locked = rows.field(0).asInteger() != 0;
             return {locked, withTurn && !rows.field(1).isNull() ? rows.field(1).asInteger() : 0};
         } catch (const std::exception& e) {
