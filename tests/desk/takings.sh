@@ -4,15 +4,16 @@
 # rows or reversal are missing, written once.
 #   takings.sh PLEXA-DESK
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 desk=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work TMPDIR=$work PLEXA_CASHREG_FALLBACK=$work/none.ini
 fail() { echo "FAIL: $*"; exit 1; }
-sql() { echo "$1; commit;" | isql-fb -q -user SYSDBA "$work/desk.fdb"; }
-count() { echo "set heading off; $1;" | isql-fb -q -user SYSDBA "$work/desk.fdb" | tr -d ' \n'; }
+sql() { echo "$1; commit;" | limited 120 isql-fb -q -user SYSDBA "$work/desk.fdb"; }
+count() { echo "set heading off; $1;" | limited 120 isql-fb -q -user SYSDBA "$work/desk.fdb" | tr -d ' \n'; }
 
-"$desk" init-db "$work/desk.fdb" --sample >/dev/null
+limited 120 "$desk" init-db "$work/desk.fdb" --sample >/dev/null
 printf '1;maria;;Plexa\n' >"$work/users"
 session=(--db "$work/desk.fdb" --db-user SYSDBA --users-file "$work/users" --user 1 --operator 'Мария')
 
