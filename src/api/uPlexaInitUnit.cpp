@@ -200,7 +200,8 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
 void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
     TSessionState& session = Session();
     session.userLoggedIn = false;
-    if (!session.tempFolder.empty()) platform::emptyFolder(session.tempFolder);
+    session.tempFolder.empty();
+    session.tempFolder.removeEndedSessions();
     bool allowed = false;
     for (int id : session.allowedUsers) allowed = allowed || id == userId;
     if (!allowed) throw EPlexaNoUIException("User with id %d cannot logon to Vistrel Plexa!", userId);
@@ -215,7 +216,7 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
 }
 
 void PlexaInitUnit::Deinit() {
-    if (!Session().tempFolder.empty()) platform::removeFolderTree(Session().tempFolder);
+    session::TempFolder::Remove();
     taxorders::ReleaseTaxOrdersList();
     payments::TDocCountLocker::CloseConnections();
 }

@@ -110,6 +110,8 @@ bool removeContents(int folder) {
         return false;
     }
     std::vector<std::string> names;
+    // The copy shares the position of the held descriptor: list from the start.
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
@@ -140,6 +142,14 @@ bool removeContents(int folder) {
 }
 
 }  // namespace
+
+bool removeFolderContentsAt(int folder) noexcept {
+    try {
+        return removeContents(folder);
+    } catch (...) {
+        return false;
+    }
+}
 
 void forcePrivateFolder(const std::string& path) {
     const std::string folder = withoutTrailingSeparator(path);

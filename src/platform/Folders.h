@@ -43,6 +43,12 @@ bool removeFolderTree(const std::string& path) noexcept;
 // links, never followed.
 void emptyFolder(const std::string& path) noexcept;
 
+// Deletes everything inside the folder open as `folder`, relative to the
+// descriptor: a subfolder is opened without following links and emptied the
+// same way, every other entry (a symbolic link too) is unlinked itself.
+// False when anything stayed.
+bool removeFolderContentsAt(int folder) noexcept;
+
 // Deletes one file; false when it could not be deleted (or did not exist).
 bool deleteFile(const std::string& path) noexcept;
 

@@ -101,6 +101,18 @@ protected:
     std::string LibraryTempFolder() const {
         return folder_ + "tmp/_PlexaNoUI-" + std::to_string(geteuid()) + "/";
     }
+    // The folder of this process's session inside the user's folder ("<pid>-
+    // and six letters"); empty when there is none.
+    std::string SessionFolder() const {
+        const std::string prefix = std::to_string(getpid()) + "-";
+        std::string found;
+        if (DIR* dir = opendir(LibraryTempFolder().c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (std::string(entry->d_name).rfind(prefix, 0) == 0) found = LibraryTempFolder() + entry->d_name + "/";
+            closedir(dir);
+        }
+        return found;
+    }
     void Init(const char* user = "SYSDBA", const char* password = "masterkey") {
         Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, user, password, Connection().c_str(),
                                                            usersFile_.c_str());

@@ -216,7 +216,8 @@ TEST_F(TaxIncomesTest, GlobalInitProcedureNamesItsFailingStepAndFailsOnTheClock)
     dates::setClockShift(0);
     IncomeConnection::Initialise();
     EXPECT_TRUE(IncomeConnection::Enabled());
-    EXPECT_EQ(Session().tempFolder, test::TestFolder() + "/_VisIncomes-" + std::to_string(getuid()) + "/");
+    const std::string own = test::TestFolder() + "/_VisIncomes-" + std::to_string(getuid()) + "/";
+    EXPECT_EQ(Session().tempFolder.path().rfind(own + std::to_string(getpid()) + "-", 0), 0u) << Session().tempFolder.path();
 
     data::SetDataManager(nullptr);
     try {
