@@ -2,6 +2,7 @@
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
+#include "payments/uSettlementsDue.h"
 #include "platform/Cp1251.h"
 #include "platform/DebugTrace.h"
 #include "session/SessionState.h"
@@ -185,12 +186,18 @@ void TaxIncomes::IncomeNewTaxOrder(int32_t perID, int32_t taxOrderID, double pri
 
 void TaxIncomes::IncomePayment(const TPostedPayment& payment) {
     if (!IncomeConnection::Enabled()) return;
-    RunSettlement("uTaxIncomes.IncomePayment: ", [&] { RecordPayments(payment); });
+    RunSettlement("uTaxIncomes.IncomePayment: ", [&] {
+        RecordPayments(payment);
+        payments::SettlementsDue::Clear(payment.DocumentID);
+    });
 }
 
 void TaxIncomes::IncomeAnulPayment(int32_t documentID) {
     if (!IncomeConnection::Enabled()) return;
-    RunSettlement("TaxIncomes.IncomeAnulPayment: ", [&] { ReversePayments(documentID); });
+    RunSettlement("TaxIncomes.IncomeAnulPayment: ", [&] {
+        ReversePayments(documentID);
+        payments::SettlementsDue::Clear(documentID);
+    });
 }
 
 void TaxIncomes::SettlePaymentAfterCommit(const TPostedPayment& payment) noexcept {

@@ -52,7 +52,48 @@ out=$("$desk" takings settle --document "$document" "${session[@]}")
 [[ $(count "select count(*) from PayTaking where PT_PAYSTATUS = 2") == 1 ]] || fail "annulment entries"
 [[ $(count "select T_STATE from Taking") == 1 ]] || fail "the taking is active again"
 
-cancellation=$(count "select IN_ID from Invoices where IN_ANUL = 'C'")
+# A settlement that fails after its document's commit stays due, with its
+# failure, and is applied exactly once later: by takings settle --pending
+# and by the next initialisation.
+refuse() {
+  printf "set term ^;\ncreate trigger PAYTAKING_REFUSED for PAYTAKING active before insert position 9 as begin
+    if (%s) then exception E_REFUSED; end^\nset term ;^\ncommit;\n" "$1" |
+    limited 120 isql-fb -q -user SYSDBA "$work/desk.fdb"
+}
+sql "create exception E_REFUSED 'the test refuses this row'"
+second=$("$desk" order add --payer 101 --tax 7 "${session[@]}" | sed -E 's/^Tax order ([0-9]+) .*/\1/')
+third=$("$desk" order add --payer 101 --tax 7 "${session[@]}" | sed -E 's/^Tax order ([0-9]+) .*/\1/')
+refuse "NEW.PT_INID > 0 and NEW.PT_PAYSTATUS = 0"
+paid=$("$desk" pay --orders "$second" "${session[@]}" | sed -E 's/^Document ([0-9]+) .*/\1/')
+[[ $paid =~ ^[0-9]+$ ]] || fail "the payment did not stand: $paid"
+out=$("$desk" takings pending "${session[@]}")
+[[ $out == "Document $paid: the payment's settlement is due since "*"; 1 failed attempts, the last: uTaxIncomes.IncomePayment: "* ]] ||
+  fail "pending: $out"
+if out=$("$desk" takings settle --pending "${session[@]}"); then fail "a refused settlement was reported applied"; fi
+[[ $out == "Document $paid: the settlement failed again and stays due: "* ]] || fail "settle --pending refused: $out"
+[[ $(count "select SD_ATTEMPTS from SettlementsDue where SD_INID = $paid") == 2 ]] || fail "attempts not counted"
+sql "drop trigger PAYTAKING_REFUSED"
+out=$("$desk" takings settle --pending "${session[@]}")
+[[ $out == "Document $paid: its payment rows were written (1)." ]] || fail "settle --pending: $out"
+[[ $("$desk" takings settle --pending "${session[@]}") == "No settlement is due." ]] || fail "still due"
+[[ $(count "select count(*) from PayTaking where PT_INID = $paid") == 1 ]] || fail "payment rows of $paid"
+
+# The annulment's reversal refused, then applied by the next initialisation.
+refuse "NEW.PT_PAYSTATUS = 2"
+"$desk" annul "$paid" --reason 'грешка' "${session[@]}" >/dev/null
+[[ $("$desk" takings pending "${session[@]}") == "Document $paid: the annulment's settlement is due since "* ]] ||
+  fail "annulment not due"
+sql "drop trigger PAYTAKING_REFUSED"
+"$desk" prices 7 "${session[@]}" >/dev/null
+[[ $("$desk" takings pending "${session[@]}") == "No settlement is due." ]] || fail "not applied at initialisation"
+[[ $(count "select count(*) from PayTaking where PT_INID = $paid and PT_PAYSTATUS = 2") == 1 ]] || fail "reversal"
+
+# An installation without the table settles as before.
+sql "drop table SettlementsDue"
+plain=$("$desk" pay --orders "$third" "${session[@]}" | sed -E 's/^Document ([0-9]+) .*/\1/')
+[[ $(count "select count(*) from PayTaking where PT_INID = $plain") == 1 ]] || fail "no settlement without the table"
+
+cancellation=$(count "select IN_ID from Invoices where IN_ANUL = 'C' and IN_ANULEDID = $document")
 out=$("$desk" takings settle --document "$cancellation" "${session[@]}")
 [[ $out == *"it is a cancellation; nothing changed; settle the document it cancels, $document." ]] || fail "$out"
 if "$desk" takings settle --document 9999 "${session[@]}" 2>"$work/err"; then fail "a missing document settled"; fi
