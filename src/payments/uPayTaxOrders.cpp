@@ -98,6 +98,8 @@ void SetPaymentPostedHandler(TPaymentPostedHandler handler) {
     ModuleSlot<TPaymentPostedSlot>().handler = std::move(handler);
 }
 
+const TPaymentPostedHandler& PaymentPostedHandler() { return ModuleSlot<TPaymentPostedSlot>().handler; }
+
 taxorders::TInvoiceHeader PaymentPosting::Prepare(const std::string& orderIds) {
     const std::string ids = taxorders::PayableOrderList(orderIds);
     taxorders::TTaxOrdersList* list = taxorders::TaxOrdersList();
