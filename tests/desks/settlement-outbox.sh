@@ -86,29 +86,68 @@ run_trials() {
   done
   out=$(PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" takings settle --pending "${session[@]}") ||
     fail "takings settle --pending: $out"
-  [[ $(grep -c 'its payment rows were written' <<<"$out") -ge "$n" ]] || fail "settle --pending: $out"
+  # At least the last desk's last settlement is left (the others' may have
+  # been applied by a desk that paid after them).
+  [[ $(grep -c 'its payment rows were written' <<<"$out") -ge 1 && $out != *failed* ]] || fail "settle --pending: $out"
   out=$(PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" takings settle --pending "${session[@]}")
   [[ $out == "No settlement is due." ]] || fail "settled twice: $out"
   if out=$(check_settlements "$db") && out2=$(check_payments "$db"); then echo "$out"; echo "$out2"; else
     fail "after the ended attachments: $out ${out2:-}"
   fi
+
+  # Cancellations whose reversal is refused at first, several at once on
+  # the server: each stays due until plexa-desk applies it, once.
+  server_sql "$db" <<'SQL' >/dev/null
+CREATE EXCEPTION E_OUTBOX_REFUSED 'the test refuses the reversal';
+SET TERM ^;
+CREATE TRIGGER PAYTAKING_OUTBOX_REFUSED FOR PAYTAKING ACTIVE BEFORE INSERT POSITION 9 AS
+BEGIN IF (NEW.PT_PAYSTATUS = 2) THEN EXCEPTION E_OUTBOX_REFUSED; END^
+SET TERM ;^
+COMMIT;
+SQL
+  local documents pids=() doc
+  documents=$(server_sql "$db" <<<"SELECT FIRST $n IN_ID FROM INVOICES WHERE IN_ANUL = 'A' ORDER BY IN_ID;")
+  for doc in $documents; do
+    if [[ $db == :* ]]; then
+      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" annul "$doc" --reason test "${session[@]}" \
+        >"$WORK/annul-$doc.out" 2>&1 || fail "annulling $doc: $(cat "$WORK/annul-$doc.out")"
+    else
+      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" annul "$doc" --reason test "${session[@]}" \
+        >"$WORK/annul-$doc.out" 2>&1 &
+      pids+=($!)
+    fi
+  done
+  for d in "${pids[@]}"; do wait "$d" || fail "an annulment failed: $(cat "$WORK"/annul-*.out)"; done
+  out=$(PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" takings pending "${session[@]}")
+  # Each with its failure; a desk starting meanwhile tried it again.
+  [[ $(grep -c "the annulment's settlement is due since .* failed attempts, the last: " <<<"$out") == "$n" ]] ||
+    fail "annulments due: $out"
+  server_sql "$db" <<<"DROP TRIGGER PAYTAKING_OUTBOX_REFUSED; COMMIT;" >/dev/null
+  out=$(PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" takings settle --pending "${session[@]}") ||
+    fail "takings settle --pending: $out"
+  [[ $(grep -c 'its payment rows were reversed' <<<"$out") == "$n" ]] || fail "reversals: $out"
+  if out=$(check_settlements "$db"); then echo "$out"; else fail "after the cancellations: $out"; fi
 }
 
 # Embedded: one desk at a time, the administrator's connection in the
 # desk's own process.
 echo "== embedded file"
-PLEXA_FB_USER=SYSDBA PLEXA_FB_PASSWORD=unused PLEXA_FB_ADMIN_PASSWORD=unused
-export PLEXA_FB_USER PLEXA_FB_PASSWORD PLEXA_FB_ADMIN_PASSWORD
+export PLEXA_FB_USER=SYSDBA PLEXA_FB_PASSWORD=unused
 limited 120 bash "$schema/create-db.sh" "$WORK/embedded.fdb" --sample >/dev/null
-( remember_counter_starts ":$WORK/embedded.fdb"; run_trials ":$WORK/embedded.fdb" 1; exit $failures ) ||
+( export PLEXA_FB_ADMIN_PASSWORD=unused; remember_counter_starts ":$WORK/embedded.fdb"; run_trials ":$WORK/embedded.fdb" 1
+  exit $failures ) ||
   failures=$((failures + $?))
 
+# The server's administrator: PLEXA_FB_ADMIN_PASSWORD, else the password
+# the server's package keeps.
+admin_password=${PLEXA_FB_ADMIN_PASSWORD:-}
 sysdba_file=/etc/firebird/3.0/SYSDBA.password
-if [[ -n $server && -n $server_user && -n $server_password && -r $sysdba_file ]]; then
+if [[ -z $admin_password && -r $sysdba_file ]]; then
+  admin_password=$(set +u; . "$sysdba_file"; echo "$ISC_PASSWORD")
+fi
+if [[ -n $server && -n $server_user && -n $server_password && -n $admin_password ]]; then
   echo "== loopback server, $desks desks at once"
-  export PLEXA_FB_USER=$server_user PLEXA_FB_PASSWORD=$server_password
-  PLEXA_FB_ADMIN_PASSWORD=$(set +u; . "$sysdba_file"; echo "$ISC_PASSWORD")
-  export PLEXA_FB_ADMIN_PASSWORD
+  export PLEXA_FB_USER=$server_user PLEXA_FB_PASSWORD=$server_password PLEXA_FB_ADMIN_PASSWORD=$admin_password
   ISC_USER=$PLEXA_FB_USER limited 120 bash "$schema/create-db.sh" "$WORK/server.fdb" --sample >/dev/null
   chown firebird:firebird "$WORK/server.fdb" 2>/dev/null || chmod 666 "$WORK/server.fdb"
   server_db="$server/${PLEXA_FB_PORT:-3050}:$WORK/server.fdb"
