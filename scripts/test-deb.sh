@@ -46,10 +46,13 @@ is_installed || fail "the package is not installed"
 log "installed"
 
 # A clean environment outside the source and build trees: only what the
-# package installed is used.
+# package installed is used. The embedded engine keeps the run's own lock
+# folder when it has one.
 mkdir -p "$work/desk"
 cd "$work/desk"
-run_clean() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/desk" "$@"; }
+run_clean() {
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/desk" ${FIREBIRD_LOCK:+FIREBIRD_LOCK="$FIREBIRD_LOCK"} "$@"
+}
 [[ $(run_clean sh -c 'command -v plexa-desk') == /usr/bin/plexa-desk ]] || fail "plexa-desk is not in /usr/bin"
 version=$(run_clean plexa-desk version)
 log "$version"

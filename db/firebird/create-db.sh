@@ -61,3 +61,7 @@ trap remove_on_failure EXIT
 if [[ $with_sample -eq 1 ]]; then
   run_isql -q -b -user "$user" -ch UTF8 "$db_path" -i "$here/sample.sql"
 fi
+
+# The statistics of the indices as the loaded tables are, instead of the
+# empty tables' that the schema leaves.
+run_isql -q -b -user "$user" "$db_path" -i "$here/statistics.sql"

@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,17 @@ bool hasCode(const FbException& e, intptr_t code) {
     for (const intptr_t* item = e.getStatus()->getErrors(); item && *item != isc_arg_end; item += 2)
         if (item[0] == isc_arg_gds && item[1] == code) return true;
     return false;
+}
+
+// Ends a failed transaction; a transaction the server no longer knows is
+// only released.
+void rollBack(ThrowStatusWrapper& st, ITransaction* tra) noexcept {
+    if (!tra) return;
+    try {
+        tra->rollback(&st);
+    } catch (const FbException&) {
+        tra->release();
+    }
 }
 
 std::string trimmed(const std::string& text) {
@@ -319,15 +331,46 @@ UnlockResult DeskDatabase::unlock(int set, int type, double& lastNumber) {
         const bool inUse = hasCode(e, isc_lock_conflict) || hasCode(e, isc_update_conflict) ||
                            hasCode(e, isc_deadlock);
         const std::string text = statusText(e);
-        if (tra) {
-            try {
-                tra->rollback(&st);
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
+        rollBack(st, tra);
         st.dispose();
         if (inUse) return UnlockResult::InUse;
+        throw std::runtime_error(text);
+    }
+}
+
+std::vector<IndexStatistics> DeskDatabase::indexStatistics() {
+    std::vector<IndexStatistics> result;
+    for (const ShownRow& row :
+         rows("select cast(trim(RDB$RELATION_NAME) as varchar(63)), cast(trim(RDB$INDEX_NAME) as varchar(63)), "
+              "cast(case when RDB$STATISTICS > 0 then 1 / RDB$STATISTICS + 0.5 else 0 end as integer) "
+              "from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2",
+              {}))
+        result.push_back({row[0].text, row[1].text, row[2].null ? 0 : std::stoi(row[2].text)});
+    return result;
+}
+
+void DeskDatabase::refreshStatistics(const std::string& index) {
+    const bool plain = !index.empty() && index.size() <= 63 &&
+                       index.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$") == std::string::npos &&
+                       !std::isdigit(static_cast<unsigned char>(index[0]));
+    if (!plain) throw std::invalid_argument("the index name " + index + " is not a plain identifier");
+    const std::string sql = "set statistics index " + index;
+    ThrowStatusWrapper st(master()->getStatus());
+    ITransaction* tra = nullptr;
+    try {
+        static const unsigned char readWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                  isc_tpb_rec_version, isc_tpb_wait};
+        tra = handles_->attachment->startTransaction(&st, sizeof readWrite, readWrite);
+        {
+            Statement statement(&st, handles_->attachment, tra, sql.c_str());
+            statement->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
+        }
+        tra->commit(&st);
+        st.dispose();
+    } catch (const FbException& e) {
+        const std::string text = statusText(e);
+        rollBack(st, tra);
+        st.dispose();
         throw std::runtime_error(text);
     }
 }
