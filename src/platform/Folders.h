@@ -2,6 +2,7 @@
 // Folders and files of the local file system. Folder names handed out here
 // end with "/".
 #include <string>
+#include <vector>
 
 namespace plexa::platform {
 
@@ -48,6 +49,9 @@ void emptyFolder(const std::string& path) noexcept;
 // same way, every other entry (a symbolic link too) is unlinked itself.
 // False when anything stayed.
 bool removeFolderContentsAt(int folder) noexcept;
+// The names in the folder open as `folder` ("." and ".." left out); empty
+// when it cannot be read.
+std::vector<std::string> folderEntryNamesAt(int folder);
 
 // Deletes one file; false when it could not be deleted (or did not exist).
 bool deleteFile(const std::string& path) noexcept;

@@ -1,6 +1,5 @@
 #include "platform/SessionFolder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <random>
 #include <utility>
-#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
@@ -48,25 +46,6 @@ void checkPrivate(int fd, const std::string& path) {
     if ((st.st_mode & 077) != 0) throw Exception(path + " may be entered by other users; it must have mode 0700.");
 }
 
-std::vector<std::string> entryNames(int folder) {
-    std::vector<std::string> names;
-    const int listing = ::dup(folder);
-    if (listing < 0) return names;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return names;
-    }
-    // The copy shares the position of the held descriptor: list from the start.
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 // The process a session folder's name belongs to ("<pid>-<letters>"); 0 for
 // a name of another form, which is never touched.
 pid_t ownerProcess(const std::string& name) {
@@ -85,7 +64,7 @@ bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 // Removes the session folders of processes that no longer run: a desk that
 // died left its documents there.
 void removeFoldersOfEndedSessions(int parent) {
-    for (const std::string& name : entryNames(parent)) {
+    for (const std::string& name : folderEntryNamesAt(parent)) {
         const pid_t pid = ownerProcess(name);
         if (pid <= 0 || pid == ::getpid() || !processIsGone(pid)) continue;
         struct stat st {};

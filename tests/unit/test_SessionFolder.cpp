@@ -233,32 +233,26 @@ TEST_F(SessionFolderTest, TwoWritersALoginAndLogoutAndAPlantedLink) {
         EXPECT_EQ(read(up[0], &c, 1), 1);
         return Process{pid, down[1], up[0]};
     };
-    auto writer = [] {
-        try {
-            plexa::rendering::WriteNewDocumentFile(&plexa::Session().tempFolder, "payer data\r\n");
-            return true;
-        } catch (...) {
-            return false;
-        }
+    // A step holds when it raises nothing.
+    auto holds = [](auto step) {
+        return [step] {
+            try {
+                step();
+                return true;
+            } catch (...) {
+                return false;
+            }
+        };
     };
-    auto prepare = [] {
-        try {
-            plexa::session::TempFolder::Prepare("PlexaNoUI");
-            return true;
-        } catch (...) {
-            return false;
-        }
-    };
-    auto loginAndLogout = [] {
-        try {
-            plexa::session::TempFolder::Prepare("PlexaNoUI");
-            plexa::Session().tempFolder.empty();
-            plexa::session::TempFolder::Remove();
-            return true;
-        } catch (...) {
-            return false;
-        }
-    };
+    const auto writer = holds([] {
+        plexa::rendering::WriteNewDocumentFile(&plexa::Session().tempFolder, "payer data\r\n");
+    });
+    const auto prepare = holds([] { plexa::session::TempFolder::Prepare("PlexaNoUI"); });
+    const auto loginAndLogout = holds([] {
+        plexa::session::TempFolder::Prepare("PlexaNoUI");
+        plexa::Session().tempFolder.empty();
+        plexa::session::TempFolder::Remove();
+    });
     const Process a = start(prepare, writer), b = start(prepare, writer);
     const Process third = start([] { return true; }, loginAndLogout);
     auto tick = [](const Process& p) {
