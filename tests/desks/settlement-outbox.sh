@@ -109,10 +109,10 @@ SQL
   documents=$(server_sql "$db" <<<"SELECT FIRST $n IN_ID FROM INVOICES WHERE IN_ANUL = 'A' ORDER BY IN_ID;")
   for doc in $documents; do
     if [[ $db == :* ]]; then
-      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" annul "$doc" --reason test "${session[@]}" \
+      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" annul "$doc" --reason test --yes "${session[@]}" \
         >"$WORK/annul-$doc.out" 2>&1 || fail "annulling $doc: $(cat "$WORK/annul-$doc.out")"
     else
-      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" annul "$doc" --reason test "${session[@]}" \
+      PLEXA_DESK_DB_PASSWORD=$PLEXA_FB_PASSWORD limited 120 "$plexa_desk" annul "$doc" --reason test --yes "${session[@]}" \
         >"$WORK/annul-$doc.out" 2>&1 &
       pids+=($!)
     fi
