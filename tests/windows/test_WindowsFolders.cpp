@@ -1,15 +1,19 @@
 // The Windows forms of the folder services, under Wine: the private folder
 // with the user's access list alone, refusals of what must not stand there,
-// emptying and removing.
+// emptying and removing, the session folder.
 #include <windows.h>
 #include <aclapi.h>
 
 #include <gtest/gtest.h>
+#include <io.h>
 
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/Folders.h"
+#include "platform/SessionFolder.h"
 
 using namespace plexa::platform;
 
@@ -121,4 +125,32 @@ TEST(WindowsFolders, TheTemporaryFolderAndTheUserAreTheSystems) {
     EXPECT_TRUE(folderExists(temp)) << temp;
     EXPECT_TRUE(temp.back() == '/' || temp.back() == '\\') << temp;
     EXPECT_GT(currentUserId(), 0u);
+}
+
+TEST(WindowsFolders, ASessionFolderMakesEachFileOnceAndRemovesOnlyItself) {
+    const std::string parent = freshFolder("sessions");
+    forcePrivateFolder(parent);
+    std::ofstream(parent + "/other.txt") << "another session's";
+    {
+        TSessionFolder session = TSessionFolder::Create(parent);
+        ASSERT_TRUE(session.isOpen());
+        ASSERT_TRUE(folderExists(session.path())) << session.path();
+        const int fd = session.createFile("doc.txt");
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(_write(fd, "a\nb", 3), 3);
+        _close(fd);
+        std::ifstream in(session.path() + "doc.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\nb") << "binary, no \\r added";
+        in.close();
+        EXPECT_EQ(session.createFile("doc.txt"), -1);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(session.createFile("..\\escape.txt"), -1);
+        EXPECT_TRUE(session.deleteFile("doc.txt"));
+        const std::string path = session.path();
+        session.remove();
+        EXPECT_FALSE(session.isOpen());
+        EXPECT_FALSE(folderExists(path));
+    }
+    EXPECT_TRUE(fileExists(parent + "/other.txt"));
+    EXPECT_TRUE(removeFolderTree(parent));
 }
