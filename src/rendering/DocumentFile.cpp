@@ -52,7 +52,7 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
 std::string WriteNewDocumentFile(const std::string& folder, const std::string& bytes) {
     if (folder.empty()) throw EDocumentFileError("The session has no temporary folder for document files.");
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string path = strAndcode::temporaryFileName(folder, ".txt");
+        std::string path = strAndcode::temporaryFileName(folder, ".txt");
         TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;

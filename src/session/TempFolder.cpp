@@ -13,7 +13,7 @@ std::string TempFolder::PathFor(const std::string& name) {
 }
 
 std::string TempFolder::Prepare(const std::string& name) {
-    const std::string folder = PathFor(name);
+    std::string folder = PathFor(name);
     platform::removeEmptyFolder(folder);
     try {
         platform::forcePrivateFolder(folder);

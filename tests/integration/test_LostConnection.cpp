@@ -30,7 +30,7 @@ std::string env(const char* name) {
 // The server administrator's password: PLEXA_FB_ADMIN_PASSWORD, else the
 // one the server's package keeps.
 std::string adminPassword() {
-    if (const std::string given = env("PLEXA_FB_ADMIN_PASSWORD"); !given.empty()) return given;
+    if (std::string given = env("PLEXA_FB_ADMIN_PASSWORD"); !given.empty()) return given;
     std::ifstream in("/etc/firebird/3.0/SYSDBA.password");
     std::string line;
     while (std::getline(in, line)) {

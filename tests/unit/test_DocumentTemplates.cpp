@@ -23,7 +23,7 @@ std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
 std::string W(std::string_view cp1251) { return std::string(cp1251); }
 
-TDataSet Rows(std::vector<std::string> fields, std::vector<std::vector<TVariant>> rows) {
+TDataSet Rows(const std::vector<std::string>& fields, std::vector<std::vector<TVariant>> rows) {
     TDataSet set;
     for (auto& f : fields) set.addFieldDef(TFieldDef{f});
     for (auto& row : rows) set.appendRow(std::move(row));

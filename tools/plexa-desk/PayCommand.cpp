@@ -63,7 +63,7 @@ std::string DayText(double day) {
     const long minutes = std::lround((day - static_cast<double>(whole)) * 24 * 60);
     long y = 0;
     unsigned m = 0, d = 0;
-    civilOfDay(whole + minutes / (24 * 60), y, m, d);
+    civilOfDay(whole + minutes / (24L * 60), y, m, d);
     const int hour = static_cast<int>((minutes / 60) % 24), minute = static_cast<int>(minutes % 60);
     char text[48];
     std::snprintf(text, sizeof text, "%02u.%02u.%04ld %02d:%02d", d, m, y, hour, minute);

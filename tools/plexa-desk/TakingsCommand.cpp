@@ -127,7 +127,7 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
     if (arguments.empty() || (arguments[0] != "show" && arguments[0] != "settle"))
         return UsageError("takings", arguments.empty() ? std::string("the action show or settle is missing")
                                                        : "unknown action " + arguments[0]);
-    const std::string action = arguments[0];
+    const std::string& action = arguments[0];
     std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     SessionOptions session;
     NamedValues values;
