@@ -21,6 +21,15 @@ endif()
 install(TARGETS plexa-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/plexanoui.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# The C interface: its library goes with the runtime, its header, pkg-config
+# file and the examples with the development files.
+install(TARGETS plexanoui-c EXPORT PlexaNoUITargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/include/plexanoui_c.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/payment.c ${PROJECT_SOURCE_DIR}/examples/payment.py
+  ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT dev)
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/db/firebird ${PROJECT_SOURCE_DIR}/db/postgres
   DESTINATION ${PLEXA_INSTALL_DBDIR} USE_SOURCE_PERMISSIONS)
 
@@ -29,7 +38,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PLEXA_DOCS} DESTINATION ${CMAKE_
 install(FILES ${PROJECT_SOURCE_DIR}/etc/plexanoui.conf.example
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples RENAME plexanoui.conf)
 
-# find_package(PlexaNoUI CONFIG): the imported target PlexaNoUI::plexanoui.
+# find_package(PlexaNoUI CONFIG): the imported targets PlexaNoUI::plexanoui
+# and PlexaNoUI::plexanoui-c.
 install(EXPORT PlexaNoUITargets NAMESPACE PlexaNoUI:: DESTINATION ${PLEXA_CMAKE_PACKAGE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/PlexaNoUIConfig.cmake.in
   ${PROJECT_BINARY_DIR}/PlexaNoUIConfig.cmake
@@ -48,3 +58,5 @@ file(RELATIVE_PATH PLEXA_PKGCONFIG_TO_PREFIX
 string(REGEX REPLACE "/$" "" PLEXA_PKGCONFIG_TO_PREFIX "${PLEXA_PKGCONFIG_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/plexanoui.pc.in ${PROJECT_BINARY_DIR}/plexanoui.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/plexanoui.pc DESTINATION ${PLEXA_PKGCONFIG_DIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/plexanoui-c.pc.in ${PROJECT_BINARY_DIR}/plexanoui-c.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/plexanoui-c.pc DESTINATION ${PLEXA_PKGCONFIG_DIR} COMPONENT dev)

@@ -15,8 +15,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "libplexanoui.so does the cash-desk work of a municipal administration for a
 host application over a Firebird database: payers, tax orders, interest,
 payments and their documents. The package holds the library with its header,
-CMake package and pkg-config file, the login library libVisLGAPI.so, the
-reference host plexa-desk and the database scripts plexa-desk init-db uses.")
+CMake package and pkg-config file, the C interface libplexanoui-c.so with its
+header and pkg-config file, the example hosts, the login library
+libVisLGAPI.so, the reference host plexa-desk and the database scripts
+plexa-desk init-db uses.")
 # The client libraries the library is linked with, and the C and C++
 # runtime: dpkg-shlibdeps works them out with their versions when it is
 # there; otherwise they are named here.

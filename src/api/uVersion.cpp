@@ -4,9 +4,19 @@
 #include "data/Variant.h"
 #include "data/strAndcode.h"
 
+#include <string_view>
+
+#include "plexanoui.h"
+
 #ifndef PLEXA_FILE_VERSION
 #error "the build gives the library its file version"
 #endif
+
+// The header's version macros are the build's version: a release that
+// changes one and not the other does not build.
+static_assert(std::string_view(PLEXANOUI_VERSION) == PLEXA_FILE_VERSION);
+static_assert(PLEXANOUI_VERSION_MAJOR == PLEXA_VERSION_MAJOR && PLEXANOUI_VERSION_MINOR == PLEXA_VERSION_MINOR &&
+              PLEXANOUI_VERSION_RELEASE == PLEXA_VERSION_RELEASE && PLEXANOUI_VERSION_BUILD == PLEXA_VERSION_BUILD);
 
 namespace plexa::api {
 namespace {
