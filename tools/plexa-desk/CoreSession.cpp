@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "ExitCodes.h"
 #include "InstallLayout.h"
+#include "payments/uInvoiceClass.h"
 #include "plexanoui.h"
 
 namespace desk {
@@ -21,18 +23,26 @@ int RunInCore(const SessionOptions& session, const char* what, const std::functi
                         session.usersFile.c_str());
     } catch (const EPlexaNoUIException& e) {
         PrintFailure("initialisation", e);
-        return 1;
+        return kExitUnreachable;
     }
-    int rc = 0;
+    int rc = kExitDone;
     try {
         ::InitPlexaNoUIUser(session.userId, ToLibrary(session.operatorName).c_str(), "");
-        work();
+    } catch (const EPlexaNoUIException& e) {
+        PrintLoginFailure(session, e);
+        rc = kExitUnreachable;
+    }
+    try {
+        if (rc == kExitDone) work();
     } catch (const EPlexaNoUIException& e) {
         PrintFailure(what, e);
-        rc = 1;
+        rc = kExitRefused;
+    } catch (const plexa::payments::EInvoiceNotFound& e) {
+        std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
+        rc = kExitNotFound;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
-        rc = 1;
+        rc = kExitRefused;
     }
     try {
         ::DeinitPlexaNoUI();
