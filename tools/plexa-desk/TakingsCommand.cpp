@@ -193,7 +193,8 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
     if (values.size() != 1)
         return UsageError("takings", action == "settle" ? "takings settle needs --document ID"
                                                         : "takings show needs either --order ID or --document ID");
-    const auto& [name, value] = *values.begin();
+    // Named references, not a structured binding: clang 14 cannot capture one.
+    const std::string &name = values.begin()->first, &value = values.begin()->second;
     int id = 0;
     if (!PositiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
     if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");
