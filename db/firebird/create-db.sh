@@ -3,7 +3,9 @@
 #   create-db.sh PATH [--sample]
 # PATH must not exist yet. The schema is always loaded; --sample adds the
 # sample installation (a municipality, a unit, users, a tax catalogue, ...).
-# Exits non-zero on the first SQL error.
+# Exits non-zero on the first SQL error. Each isql-fb step has a time limit
+# (PLEXA_ISQL_TIMEOUT seconds, 120 by default): an engine that hangs ends the
+# script with a message and status 124 instead of holding it for ever.
 set -euo pipefail
 
 usage() { echo "usage: $0 PATH [--sample]" >&2; exit 2; }
@@ -19,6 +21,17 @@ fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 isql=${ISQL:-isql-fb}
 user=${ISC_USER:-SYSDBA}
+limit=${PLEXA_ISQL_TIMEOUT:-120}
+
+run_isql() {
+  local rc=0
+  timeout -k 5 "$limit" "$isql" "$@" || rc=$?
+  if [[ $rc -eq 124 || $rc -eq 137 ]]; then
+    echo "$0: $isql did not finish within $limit s; an embedded Firebird engine may be stuck in its lock folder (${FIREBIRD_LOCK:-/tmp/firebird})" >&2
+    return 124
+  fi
+  return $rc
+}
 
 if [[ -e $db_path ]]; then
   echo "$0: $db_path already exists" >&2
@@ -42,13 +55,13 @@ trap remove_on_failure EXIT
   printf 'SET SQL DIALECT 1;\n'
   printf "CREATE DATABASE '%s' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251;\n" "$db_path"
   printf "INPUT '%s';\n" "$here/schema.sql"
-} | "$isql" -q -b -user "$user"
+} | run_isql -q -b -user "$user"
 
 # The sample is written in UTF-8; the server stores it as WIN1251.
 if [[ $with_sample -eq 1 ]]; then
-  "$isql" -q -b -user "$user" -ch UTF8 "$db_path" -i "$here/sample.sql"
+  run_isql -q -b -user "$user" -ch UTF8 "$db_path" -i "$here/sample.sql"
 fi
 
 # The statistics of the indices as the loaded tables are, instead of the
 # empty tables' that the schema leaves.
-"$isql" -q -b -user "$user" "$db_path" -i "$here/statistics.sql"
+run_isql -q -b -user "$user" "$db_path" -i "$here/statistics.sql"

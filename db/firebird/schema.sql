@@ -29,6 +29,7 @@ CREATE GENERATOR DP_ID_GEN;
 CREATE GENERATOR IDF_ID_GEN;
 CREATE GENERATOR CD_ID_GEN;
 CREATE GENERATOR AL_ID_GEN;
+CREATE GENERATOR DW_TICKET_GEN;
 
 /* ------------------------------------------------------------------ */
 /* Exceptions                                                          */
@@ -302,6 +303,19 @@ CREATE TABLE DOCCOUNTS (
   CONSTRAINT PK_DOCCOUNTS PRIMARY KEY (DC_ID, DC_DOCTYPE)
 );
 
+/* The cash desks waiting for a locked counter, in the order they began to
+   wait: a desk takes a ticket when it finds the counter locked, and at a
+   release the desk with the smallest ticket locks it; its ticket goes with
+   its lock. The lock itself stays DC_LOCKED. */
+CREATE TABLE DOCCOUNT_WAITS (
+  DW_TICKET   INTEGER NOT NULL,
+  DC_ID       INTEGER NOT NULL,
+  DC_DOCTYPE  INTEGER NOT NULL,
+  CONSTRAINT PK_DOCCOUNT_WAITS PRIMARY KEY (DW_TICKET)
+);
+
+CREATE INDEX IX_DOCCOUNT_WAITS_COUNTER ON DOCCOUNT_WAITS (DC_ID, DC_DOCTYPE, DW_TICKET);
+
 /* ------------------------------------------------------------------ */
 /* Payment documents                                                   */
 /* ------------------------------------------------------------------ */
@@ -557,6 +571,21 @@ CREATE TABLE TAKINGTAXORDER (
 );
 
 CREATE INDEX IX_TAKINGTAXORDER_TOID ON TAKINGTAXORDER (TTO_TOID);
+
+/* Settlements of takings that are due after a committed payment (SD_KIND
+   'P') or annulment ('A'): the row is written in the document's own
+   transaction and removed by the transaction that writes the settlement, so
+   a row that stays is a settlement still to apply. SD_ATTEMPTS and
+   SD_LASTERROR tell why an attempt failed. */
+CREATE TABLE SETTLEMENTSDUE (
+  SD_INID       INTEGER NOT NULL,
+  SD_KIND       CHAR(1) NOT NULL,
+  SD_DUESINCE   TIMESTAMP DEFAULT 'NOW' NOT NULL,
+  SD_ATTEMPTS   INTEGER DEFAULT 0 NOT NULL,
+  SD_LASTERROR  VARCHAR(1000),
+  CONSTRAINT PK_SETTLEMENTSDUE PRIMARY KEY (SD_INID, SD_KIND),
+  CONSTRAINT CK_SETTLEMENTSDUE_KIND CHECK (SD_KIND IN ('P', 'A'))
+);
 
 /* ------------------------------------------------------------------ */
 /* Legal interest                                                      */
