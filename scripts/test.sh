@@ -16,8 +16,10 @@ build="${PLEXA_BUILD_DIR:-$root/build}"
 # The schema databases the tests copy are built once per run.
 rm -rf "$build/test-databases"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
-# The unit and integration tests again under AddressSanitizer and UBSan.
+# The unit, integration and host tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
+# The whole tree with clang, its unit tests, and clang-tidy's checks.
+bash "$root/scripts/test-clang.sh"
 # The 32-bit builds: Linux i386, then the Windows DLL under Wine.
 bash "$root/scripts/test-i386.sh"
 bash "$root/scripts/test-windows.sh"

@@ -257,7 +257,7 @@ private:
         return order.Interest >= kLeastAmount || (order.Type == kInterestOrderType && order.Price >= kLeastAmount);
     }
 
-    bool Fail(std::string text) {
+    bool Fail(const std::string& text) {
         error_ += text;
         return false;
     }
