@@ -41,7 +41,7 @@ std::string TLoginLibrary::DefaultFolder() {
 }
 
 std::string TLoginLibrary::LibraryPath() const {
-    const std::string file = SharedLibraryFileName(kBaseName);
+    std::string file = SharedLibraryFileName(kBaseName);
     if (folder_.empty()) return file;
     return folder_.back() == '/' ? folder_ + file : folder_ + "/" + file;
 }
