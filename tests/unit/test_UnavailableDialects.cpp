@@ -10,7 +10,7 @@ using namespace plexa::data;
 // with a message naming the dialect, and its statements refuse to run.
 TEST(UnavailableDialects, ConnectingIsRefusedClearly) {
     struct Case {
-        uint8_t dialect;
+        TDialect dialect;
         const char* refusal;
     };
     std::vector<Case> cases{{dtOracle, "Cannot connect in the Oracle dialect"}};
