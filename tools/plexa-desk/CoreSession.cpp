@@ -16,6 +16,7 @@ int RunInCore(const SessionOptions& session, const char* what, const std::functi
     const char* configured = std::getenv("PLEXA_LIBRARY");
     const std::string library = configured && *configured ? configured : LibraryOfTree();
     setenv("PLEXA_LOGIN_LIBRARY_DIR", std::filesystem::path(library).parent_path().c_str(), 0);
+    HandRoleToLibrary(session);
     try {
         ::InitPlexaNoUI(0, session.dbUser.c_str(), session.dbPassword.c_str(), session.connection.c_str(),
                         session.usersFile.c_str());

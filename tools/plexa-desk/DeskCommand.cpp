@@ -6,7 +6,9 @@
 #include "AnnulCommand.h"
 #include "CounterCommand.h"
 #include "DemoCommand.h"
+#include "DeskLoginCommand.h"
 #include "DocumentCommand.h"
+#include "InitDbCommand.h"
 #include "Library.h"
 #include "OrderCommand.h"
 #include "PayCommand.h"
@@ -30,6 +32,8 @@ const std::vector<OptionHelp>& SessionOptions() {
         {"--connection host[/port]:path", "a database on a Firebird server"},
         {"--db-user U", "the database user (empty: the installation's default login)"},
         {"--db-password P", "its password (empty: the installation's default login)"},
+        {"--db-password-file FILE", "a file whose first line is the password (kept off the command line)"},
+        {"--db-role R", "the SQL role to connect with (default: the installation's, PLEXA_DESK; NONE: without)"},
         {"--users-file FILE", "who may log in: the login library's file of users"},
         {"--user ID", "the operator's user id"},
         {"--operator NAME", "the operator's name"},
@@ -54,10 +58,26 @@ void printOptions(std::FILE* out, const char* heading, const std::vector<OptionH
 
 const std::vector<DeskCommand>& Commands() {
     static const std::vector<DeskCommand> commands = {
-        {"init-db", "init-db PATH [--sample]", "create a fresh embedded database",
-         {{"PATH", "the new database file; it must not exist yet"},
-          {"--sample", "add the sample installation (a municipality, users, a tax catalogue, ...)"}},
+        {"init-db", "init-db PATH|HOST[/PORT]:PATH [--sample] [--admin-password-file FILE]",
+         "create a fresh database with the desks' role, embedded or on a Firebird server",
+         {{"PATH", "the new embedded database file; it must not exist yet"},
+          {"HOST[/PORT]:PATH", "the new database on a Firebird server, created by the server"},
+          {"--sample", "add the sample installation (a municipality, users, a tax catalogue, ...)"},
+          {"--admin-password-file FILE",
+           "the administrator's password as the first line of FILE (else $ISC_PASSWORD; the login is $ISC_USER, "
+           "default SYSDBA)"}},
          false, InitDbCommand},
+        {"desk-login",
+         "desk-login add NAME --password-file FILE --connection HOST[/PORT]:PATH | "
+         "desk-login remove NAME --connection HOST[/PORT]:PATH",
+         "add a desk's login to a Firebird server with the desks' role PLEXA_DESK, or remove it",
+         {{"add", "create the login (a login that exists keeps its password) and grant it the role"},
+          {"remove", "revoke the role and drop the login"},
+          {"NAME", "the login: a letter, then letters, digits, _ or $ (at most 31)"},
+          {"--password-file FILE", "the desk's new password as the first line of FILE"},
+          {"--connection HOST[/PORT]:PATH", "the desks' database on the server"},
+          {"--admin-password-file FILE", "the administrator's password (else $ISC_PASSWORD; login $ISC_USER)"}},
+         false, DeskLoginCommand},
         {"version", "version", "the library's interface version and the file it was loaded from", {}, false,
          VersionCommand},
         {"payer", "payer add --name NAME [OPTION]... SESSION", "register a person or a firm",

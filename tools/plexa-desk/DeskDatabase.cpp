@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,17 @@ std::string installationSetting(const char* variable, const std::string& key) {
         if (eq != std::string::npos && trimmed(line.substr(0, eq)) == key) return trimmed(line.substr(eq + 1));
     }
     return {};
+}
+
+// The role a desk connects with: the option, else the installation's, else
+// the desks' role; NONE connects without a role.
+std::string roleOf(const SessionOptions& session) {
+    std::string role = session.dbRole.empty() ? installationSetting("PLEXA_DB_ROLE", "db_role") : session.dbRole;
+    role = trimmed(role);
+    if (role.empty()) return "PLEXA_DESK";
+    std::string upper = role;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "NONE" ? std::string() : role;
 }
 
 // An embedded file is ":path"; a server's database "host[/port]:path".
@@ -202,6 +214,8 @@ DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_u
         IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st, isc_dpb_user_name, user.c_str());
         dpb->insertString(&st, isc_dpb_password, password.c_str());
+        if (const std::string role = roleOf(session); !role.empty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, role.c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
         dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
         handles_->attachment = handles_->provider->attachDatabase(
@@ -270,6 +284,29 @@ std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<int>
         const std::string text = statusText(e);
         if (cursor) cursor->release();
         if (tra) tra->release();
+        st.dispose();
+        throw std::runtime_error(text);
+    }
+}
+
+void DeskDatabase::execute(const std::vector<std::string>& statements) {
+    ThrowStatusWrapper st(master()->getStatus());
+    ITransaction* tra = nullptr;
+    try {
+        tra = handles_->attachment->startTransaction(&st, 0, nullptr);
+        for (const std::string& sql : statements)
+            handles_->attachment->execute(&st, tra, 0, sql.c_str(), 1, nullptr, nullptr, nullptr, nullptr);
+        tra->commit(&st);
+        st.dispose();
+    } catch (const FbException& e) {
+        const std::string text = statusText(e);
+        if (tra) {
+            try {
+                tra->rollback(&st);
+            } catch (const FbException&) {
+                tra->release();
+            }
+        }
         st.dispose();
         throw std::runtime_error(text);
     }

@@ -42,6 +42,9 @@ public:
     // The rows of a select whose parameters are integers, in a read-only
     // transaction.
     std::vector<ShownRow> rows(const char* sql, const std::vector<int>& parameters);
+    // Runs statements without parameters (an administrator's DDL) in one
+    // transaction: all of them or none.
+    void execute(const std::vector<std::string>& statements);
     // Clears the counter's lock, without waiting for a desk's open payment.
     UnlockResult unlock(int set, int type, double& lastNumber);
 
