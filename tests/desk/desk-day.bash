@@ -24,7 +24,15 @@ day_run() {
   printf '%s\n' "$out"
 }
 
+# The last number of the cash receipt orders of counter set 1.
+cash_count() {
+  day_run "counters shown" "$desk" counters show "${session[@]}" |
+    awk '$1 == 1 && $2 == 1 && $3 == "cash" { print $(NF - 4) }'
+}
+
 desk_day() {
+  local cash_before
+  cash_before=$(cash_count)
   local person firm certificate rent act measure cash rest out payer_out
   payer_out=$(day_run "a person registered" "$desk" payer add --name 'Стоян Колев' --egn 7501010010 "${session[@]}")
   person=$(sed -nE 's/^Payer ([0-9]+): .*/\1/p' <<<"$payer_out")
@@ -82,8 +90,9 @@ desk_day() {
     grep -q 'type 1): annulled$' || day_fail "the taking is not annulled"
   day_run "another cash payment" "$desk" pay --orders "$(order --payer "$person" --tax 6)" "${session[@]}" >/dev/null
 
-  day_run "counters shown" "$desk" counters show "${session[@]}" | grep -Eq '^1 +1 +cash receipt order +2 +no ' ||
-    day_fail "the cash counter does not stand at 2"
+  local counted
+  counted=$(cash_count)
+  [[ $counted -eq $((cash_before + 2)) ]] || day_fail "the cash counter stands at $counted, not $((cash_before + 2))"
   # A counter a desk that died left locked.
   echo "update DocCounts set DC_LOCKED = 1 where DC_ID = 2 and DC_DOCTYPE = 3; commit;" | admin_sql
   day_run "a counter unlocked" "$desk" counters unlock --set 2 --type 3 "${session[@]}" |
