@@ -16,9 +16,12 @@ set(PLEXA_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/PlexaNoUI")
 install(TARGETS plexanoui EXPORT PlexaNoUITargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET VisLGAPI)
-  install(TARGETS VisLGAPI LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # A private folder of the library's own: the login library is loaded by
+  # its file name and is no public library of the system.
+  install(TARGETS VisLGAPI LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/plexanoui)
 endif()
 install(TARGETS plexa-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/tools/plexa-desk/plexa-desk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/include/plexanoui.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/db/firebird ${PROJECT_SOURCE_DIR}/db/postgres

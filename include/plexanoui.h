@@ -15,6 +15,18 @@
 
 #include <stdint.h>
 
+/* The library's version, at compile time: the file version
+ * "major.minor.release.build" (the major part is the soname's number, the
+ * package's version is the same four parts), and the version of the 15
+ * functions' interface, which PlexaNoUIVersion returns. The build takes its
+ * version from these lines. */
+#define PLEXANOUI_VERSION "6.7.196.7"
+#define PLEXANOUI_VERSION_MAJOR 6
+#define PLEXANOUI_VERSION_MINOR 7
+#define PLEXANOUI_VERSION_RELEASE 196
+#define PLEXANOUI_VERSION_BUILD 7
+#define PLEXANOUI_INTERFACE_VERSION 1
+
 #if defined(__i386__)
 #define PLEXA_STDCALL __attribute__((stdcall))
 #else

@@ -21,7 +21,9 @@ using namespace plexa::api;
 
 namespace {
 
-const std::string kVersionText = "1";
+#define PLEXA_INTERFACE_TEXT_OF(n) #n
+#define PLEXA_INTERFACE_TEXT(n) PLEXA_INTERFACE_TEXT_OF(n)
+const std::string kVersionText = PLEXA_INTERFACE_TEXT(PLEXANOUI_INTERFACE_VERSION);
 
 // The text loaded by the last PayDocGetTextStepOne, handed out by
 // PayDocGetTextStepTwo.

@@ -4,9 +4,25 @@
 #include "data/Variant.h"
 #include "data/strAndcode.h"
 
+#include <string_view>
+
+#include "plexanoui.h"
+
 #ifndef PLEXA_FILE_VERSION
 #error "the build gives the library its file version"
 #endif
+
+namespace {
+
+#define PLEXA_TEXT_OF_NUMBER(n) #n
+#define PLEXA_TEXT_OF(n) PLEXA_TEXT_OF_NUMBER(n)
+// The header's four numbers are its version text, which is the build's.
+static_assert(std::string_view(PLEXANOUI_VERSION) ==
+              PLEXA_TEXT_OF(PLEXANOUI_VERSION_MAJOR) "." PLEXA_TEXT_OF(PLEXANOUI_VERSION_MINOR) "." PLEXA_TEXT_OF(
+                  PLEXANOUI_VERSION_RELEASE) "." PLEXA_TEXT_OF(PLEXANOUI_VERSION_BUILD));
+static_assert(std::string_view(PLEXANOUI_VERSION) == PLEXA_FILE_VERSION);
+
+}  // namespace
 
 namespace plexa::api {
 namespace {

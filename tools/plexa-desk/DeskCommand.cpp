@@ -26,6 +26,15 @@ int VersionCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+int VersionOptionCommand(const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError("--version", "unexpected argument " + args[0]);
+    Library lib;
+    const std::string soname = lib.soname();
+    std::printf("plexa-desk %s\nlibrary %s (soname %s)\ninterface version %s\n", PLEXANOUI_VERSION,
+                lib.realFile().c_str(), soname.empty() ? "none" : soname.c_str(), lib.version().c_str());
+    return 0;
+}
+
 const std::vector<OptionHelp>& SessionOptions() {
     static const std::vector<OptionHelp> options = {
         {"--db PATH", "an embedded database file"},
@@ -80,6 +89,9 @@ const std::vector<DeskCommand>& Commands() {
          false, DeskLoginCommand},
         {"version", "version", "the library's interface version and the file it was loaded from", {}, false,
          VersionCommand},
+        {"--version", "--version | -V",
+         "the package's version, the library's file and soname and the interface version", {}, false,
+         VersionOptionCommand},
         {"payer", "payer add --name NAME [OPTION]... SESSION", "register a person or a firm",
          {{"--name NAME", "the payer's name (required)"},
           {"--egn N", "the person's EGN or the firm's BULSTAT"},
@@ -151,7 +163,8 @@ const std::vector<DeskCommand>& Commands() {
     return commands;
 }
 
-const DeskCommand* FindCommand(const std::string& name) {
+const DeskCommand* FindCommand(const std::string& word) {
+    const std::string name = word == "-V" ? "--version" : word;
     for (const DeskCommand& command : Commands())
         if (name == command.name) return &command;
     return nullptr;
@@ -177,6 +190,66 @@ void PrintCommandHelp(const DeskCommand& command, std::FILE* out) {
     std::fprintf(out, "usage: plexa-desk %s\n%s.\n", command.synopsis, summary.c_str());
     if (!command.options.empty()) printOptions(out, "Arguments and options", command.options);
     if (command.takesSession) printOptions(out, "SESSION options", SessionOptions());
+}
+
+namespace {
+
+// A text of the table in roff: backslashes and minus signs escaped, and a
+// line never starts with a control character.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+void printManOptions(std::FILE* out, const std::vector<OptionHelp>& options) {
+    for (const OptionHelp& option : options)
+        std::fprintf(out, ".TP\n.B %s\n%s\n", roff(option.option).c_str(), roff(option.meaning).c_str());
+}
+
+}  // namespace
+
+void PrintManPage(std::FILE* out) {
+    std::fprintf(out,
+                 ".TH PLEXA-DESK 1 \"\" \"PlexaNoUI %s\" \"User Commands\"\n"
+                 ".SH NAME\nplexa\\-desk \\- the cash desk of a municipal administration on the command line\n"
+                 ".SH SYNOPSIS\n",
+                 PLEXANOUI_VERSION);
+    for (const DeskCommand& command : Commands())
+        std::fprintf(out, ".B plexa\\-desk\n%s\n.br\n", roff(command.synopsis).c_str());
+    std::fprintf(out,
+                 ".SH DESCRIPTION\n"
+                 "plexa\\-desk loads the library libplexanoui.so as a host application does and offers its work "
+                 "as commands: payers, tax orders, payments and their documents, annulments, takings and the "
+                 "document counters, on an embedded database file or a database on a Firebird server.\n"
+                 "Texts are read and printed in UTF\\-8.\n"
+                 ".SH COMMANDS\n");
+    for (const DeskCommand& command : Commands()) {
+        std::fprintf(out, ".SS %s\n%s.\n", roff(command.name).c_str(), roff(command.summary).c_str());
+        std::fprintf(out, ".PP\n.B plexa\\-desk\n%s\n", roff(command.synopsis).c_str());
+        printManOptions(out, command.options);
+        if (command.takesSession) std::fprintf(out, ".PP\nIt takes the SESSION options.\n");
+    }
+    std::fprintf(out, ".SH SESSION OPTIONS\n");
+    printManOptions(out, SessionOptions());
+    std::fprintf(out,
+                 ".SH EXIT STATUS\n0 on success, 1 when the work failed (the library's message is printed), "
+                 "2 for a wrong call (the message and the command's usage are printed).\n"
+                 ".SH ENVIRONMENT\n"
+                 ".TP\n.B PLEXA_DESK_CONFIG\na file of name=value lines with SESSION options\n"
+                 ".TP\n.B PLEXA_DESK_DB_PASSWORD\nthe database password when none is given\n"
+                 ".TP\n.B PLEXA_CONFIG\nthe installation\\(aqs settings file instead of /etc/plexa/plexanoui.conf\n"
+                 ".TP\n.B ISC_USER, ISC_PASSWORD\nthe administrator\\(aqs login for init\\-db and desk\\-login\n"
+                 ".TP\n.B FIREBIRD_LOCK\nthe embedded engine\\(aqs lock folder (default /tmp/firebird)\n"
+                 ".SH FILES\n"
+                 ".TP\n.B /etc/plexa/plexanoui.conf\nthe installation\\(aqs settings: default database login, role, "
+                 "who answers the locked\\-counter question\n"
+                 ".TP\n.B /var/lib/plexa\nthe data folder of embedded desks, for the group plexa\n");
 }
 
 int UsageError(const std::string& name, const std::string& message) {

@@ -1,5 +1,7 @@
 #include "DeskDatabase.h"
 
+#include "EmbeddedAccess.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -203,6 +205,8 @@ struct DeskDatabase::Handles {
 };
 
 DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_unique<Handles>()) {
+    if (const std::string problem = EmbeddedAccessProblem(session.connection); !problem.empty())
+        throw std::runtime_error(problem);
     std::string user = session.dbUser, password = session.dbPassword;
     if (user.empty() || password.empty()) {
         user = installationSetting("PLEXA_DB_USER", "db_user");

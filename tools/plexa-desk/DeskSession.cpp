@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "DeskCommand.h"
+#include "EmbeddedAccess.h"
 
 #include "platform/Cp1251.h"
 
@@ -154,6 +155,10 @@ void HandRoleToLibrary(const SessionOptions& options) {
 }
 
 bool OpenSession(Library& lib, const SessionOptions& options) {
+    if (const std::string problem = EmbeddedAccessProblem(options.connection); !problem.empty()) {
+        std::fprintf(stderr, "plexa-desk: %s\n", problem.c_str());
+        return false;
+    }
     HandRoleToLibrary(options);
     // The question about a document counter that stays locked is asked on
     // the terminal, unless the installation chose otherwise.

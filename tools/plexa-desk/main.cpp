@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     }
     const std::string name = args[0];
     args.erase(args.begin());
+    if (name == "--man-page" && args.empty()) {
+        desk::PrintManPage(stdout);
+        return 0;
+    }
     if (desk::IsHelpWord(name) || name == "help") {
         if (args.empty()) {
             desk::PrintUsage(stdout);
