@@ -15,4 +15,4 @@ build="${PLEXA_BUILD_DIR:-$root/build}"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 # The unit and integration tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
-bash "$root/scripts/test-deb.sh" "$build"
+bash "$root/scripts/test-deb.sh"
