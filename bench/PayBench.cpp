@@ -25,6 +25,7 @@
 #include "ExportSession.h"
 #include "FloorConnection.h"
 #include "FloorMessage.h"
+#include "LibraryPayments.h"
 #include "PayFloor.h"
 #include "plexanoui.h"
 
@@ -32,24 +33,6 @@ namespace plexa::bench {
 namespace {
 
 using namespace Firebird;
-
-// --- The library, through the export as a host calls it.
-struct Library {
-    TExportSession session;
-    int paid = 0;
-    explicit Library(const std::string& path) { session.open(path); }
-
-    void run(const std::vector<std::string>& lists) {
-        char text[64];
-        for (const std::string& ids : lists) {
-            double payDate = 0;
-            int32_t invoiceId = 0;
-            PayTaxOrders(ids.c_str(), 'C', 0, sizeof text, text, &payDate, &invoiceId);
-            if (invoiceId <= 0) throw std::runtime_error("PayTaxOrders gave no document");
-            ++paid;
-        }
-    }
-};
 
 int64_t Count(const std::string& path, const char* sql) {
     FloorConnection c(path);
@@ -80,7 +63,7 @@ int RunPay(int argc, char** argv) {
         int floorPaid = 0, libraryPaid = 0;
         {
             PayFloor floor({floorPath}, perPayment, TFloorNumbering::kCounterLock);
-            Library library(libraryPath);
+            TLibraryPayments library(libraryPath);
             pay = CompareAbba(
                 options,
                 {"library", [&] { library.run(libraryLists); },

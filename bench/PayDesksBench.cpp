@@ -391,6 +391,22 @@ private:
 
 }  // namespace
 
+namespace {
+
+void ReportDeskFailure(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::printf("FAILED %s\n", text.c_str());
+}
+
+std::string FbFailureText(const Firebird::FbException& e) {
+    char text[2048];
+    Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    return text;
+}
+
+}  // namespace
+
 int RunPayDeskWorker(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     try {
@@ -401,10 +417,13 @@ int RunPayDeskWorker(int argc, char** argv) {
         if (side != "library" && side != "floor") throw std::invalid_argument("pay-desk-worker: library or floor");
         return RunDesk(side, {argv[1], server->user, server->password}, std::atoi(argv[2]));
     } catch (const std::exception& e) {
-        std::string text = e.what();
-        for (char& c : text)
-            if (c == '\n' || c == '\r') c = ' ';
-        std::printf("FAILED %s\n", text.c_str());
+        ReportDeskFailure(e.what());
+    } catch (const Firebird::FbException& e) {
+        // The floor's desks work on the client API directly: its failures
+        // are no std::exception, and they end this desk alone.
+        ReportDeskFailure(FbFailureText(e));
+    } catch (...) {
+        ReportDeskFailure("an exception of an unknown kind");
     }
     std::fflush(stdout);
     return 1;
@@ -463,8 +482,12 @@ int RunPayDesks(int argc, char** argv) {
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pay-desks: %s\n", e.what());
-        return 1;
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "pay-desks: %s\n", FbFailureText(e).c_str());
+    } catch (...) {
+        std::fprintf(stderr, "pay-desks: an exception of an unknown kind\n");
     }
+    return 1;
 }
 
 }  // namespace plexa::bench

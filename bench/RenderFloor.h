@@ -37,7 +37,7 @@ inline const char* const kRenderStatements[] = {
     "where dp.dp_inid = ? and (dp.dp_credit + dp.dp_debit) <> 0 order by dp.dp_flag desc",
     "select b.bi_receiver, b.bi_bank, b.bi_account, b.bi_bankcode, b.bi_printbin, dp.dp_bin, b.bai_bic, "
     "b.bai_iban, n.bin_paycode, sum(dp.dp_credit + dp.dp_debit) as binsum from daypayments dp "
-    "inner join bins n on (n.bin_no = dp.dp_bin) inner join bankaccinfo b on (b.bi_id = n.bin_biid) "
+    "inner join bins n on (n.bin_no = dp.dp_bin || '') inner join bankaccinfo b on (b.bi_id = n.bin_biid) "
     "where dp.dp_inid = ? group by b.bi_receiver, b.bi_bank, b.bi_account, b.bi_bankcode, b.bi_printbin, "
     "dp.dp_bin, b.bai_bic, b.bai_iban, n.bin_paycode",
     "select sum(d.id_ddspercent) as sum_ddspercent from indetail d where d.id_id = ?",

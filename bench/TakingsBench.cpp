@@ -271,7 +271,8 @@ struct Floor : FloorConnection {
     X(payOrders,                                                                                                     \
       "select taxorders.*, taxi.*, taxigroups.TG_NODDSDESCR, pa.P_BIN as ACC_BIN, pl.P_BIN as ACC_BIN_L, pd.P_BIN "  \
       "as ACC_BIN_D, pld.P_BIN as ACC_BIN_LD, dk.DK_CODE, dk.DK_TEXT from taxigroups inner join taxi on "            \
-      "(taxi.TAX_TGID = taxigroups.TG_ID) inner join taxorders on (taxorders.TO_TAXID = taxi.TAX_ID) left join "     \
+      "(taxi.TAX_TGID + 0 = taxigroups.TG_ID) inner join taxorders on (taxorders.TO_TAXID + 0 = taxi.TAX_ID) "     \
+      "left join "                                                                                                   \
       "Partitions pa on (pa.P_NO = taxi.TAX_PARTNO) left join Partitions pl on (pl.P_NO = taxi.TAX_PARTNO_L) left "  \
       "join Partitions pd on (pd.P_NO = taxi.TAX_PARTNO_D) left join Partitions pld on (pld.P_NO = "                 \
       "taxi.TAX_PARTNO_LD) left join DEALKIND dk on (dk.DK_ID = taxi.TAX_DK_ID) where (taxorders.TO_ID in (:ID0)) "  \

@@ -94,7 +94,7 @@ log "$shown"
 [[ $(sed -n 2p <<<"$shown") == "library /usr/lib/$multiarch/libplexanoui.so.$version (soname libplexanoui.so.6)" ]] ||
   fail "--version names another library: $shown"
 [[ $(run_clean plexa-desk -V) == "$shown" ]] || fail "-V is not --version"
-run_clean man -P cat plexa-desk 2>/dev/null | grep -q 'desk-login' || fail "man plexa-desk shows no manual page"
+run_clean man -P cat plexa-desk 2>/dev/null | grep -c 'desk-login' >/dev/null || fail "man plexa-desk shows no manual page"
 run_clean bash "$root/tests/desk/demo.sh" /usr/bin/plexa-desk >"$work/demo.log" 2>&1 ||
   { cat "$work/demo.log"; fail "plexa-desk demo from the installed files"; }
 log "plexa-desk demo ran from the installed files"

@@ -102,3 +102,7 @@ run_isql "the desks' role (desk-role.sql)" "$target" -i "$here/desk-role.sql"
 if [[ $with_sample -eq 1 ]]; then
   run_isql "the sample installation (sample.sql)" -ch UTF8 "$target" -i "$here/sample.sql"
 fi
+
+# The statistics of the indices as the loaded tables are, instead of the
+# empty tables' that the schema leaves.
+run_isql "the index statistics (statistics.sql)" "$target" -i "$here/statistics.sql"

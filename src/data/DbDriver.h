@@ -98,6 +98,16 @@ public:
     virtual IDbStatement& prepare(const std::string& sql) = 0;
     // How many distinct statement texts were prepared since the connection opened.
     virtual std::size_t preparedCount() const = 0;
+    // The server's access plan of every statement prepared on the
+    // connection, in its detailed form: what the statements, prepared with
+    // the statistics of their moment, read for as long as the connection
+    // keeps them. A dialect whose server gives no plan of a prepared
+    // statement raises EDatabaseError.
+    struct TStatementPlan {
+        std::string sql;
+        std::string plan;  // empty for a statement without one (an insert, a procedure call)
+    };
+    virtual std::vector<TStatementPlan> preparedPlans() const = 0;
 };
 
 std::unique_ptr<IDbConnection> CreateFirebirdConnection();

@@ -230,6 +230,8 @@ public:
     ~FirebirdStatement() override;
     std::size_t paramCount() const override { return input_.columns.size(); }
     uint64_t execute(const std::vector<const TSimpleParam*>& params, TDataSet* result, TRowCount count) override;
+    // The server's detailed plan; empty for a statement without one.
+    std::string plan() const;
 
 private:
     uint64_t runIn(const std::vector<const TSimpleParam*>& params, TDataSet* result, bool readOnly, TRowCount count);
@@ -356,6 +358,13 @@ public:
 
     std::size_t preparedCount() const override { return statements_.size(); }
 
+    std::vector<TStatementPlan> preparedPlans() const override {
+        std::vector<TStatementPlan> plans;
+        plans.reserve(statements_.size());
+        for (const auto& [sql, statement] : statements_) plans.push_back({sql, statement->plan()});
+        return plans;
+    }
+
     IAttachment* attachment() const { return attachment_; }
 
     // The transaction a statement runs in: the open one, or a short one of
@@ -481,6 +490,16 @@ FirebirdStatement::~FirebirdStatement() {
         statement_->free(&st);
     } catch (const FbException&) {
         statement_->release();
+    }
+}
+
+std::string FirebirdStatement::plan() const {
+    Status st;
+    try {
+        const char* text = statement_->getPlan(&st, true);
+        return text ? text : "";
+    } catch (const FbException& e) {
+        raise(e);
     }
 }
 

@@ -18,6 +18,7 @@ public:
     bool inTransaction() const override { return false; }
     IDbStatement& prepare(const std::string&) override { notOpen(); }
     std::size_t preparedCount() const override { return 0; }
+    std::vector<TStatementPlan> preparedPlans() const override { notOpen(); }
 
 private:
     [[noreturn]] static void notOpen() { throw EDatabaseError("The Oracle connection is not open."); }

@@ -426,6 +426,9 @@ public:
     }
 
     std::size_t preparedCount() const override { return statements_.size(); }
+    std::vector<TStatementPlan> preparedPlans() const override {
+        throw EDatabaseError("The PostgreSQL dialect gives no plan of a prepared statement.");
+    }
 
     PGconn* handle() const { return conn_; }
 

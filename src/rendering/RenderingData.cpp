@@ -32,10 +32,13 @@ const char* const kAccSql =
     "dp.dp_flag, i.in_paysum from daypayments dp inner join invoices i on (i.in_id = dp.dp_inid) "
     "where dp.dp_inid = :IN_ID and (dp.dp_credit + dp.dp_debit) <> 0 order by dp.dp_flag desc";
 
+// The document's day payments are found by the document and their budget
+// codes looked up in bins; the "|| ''" keeps the join from reaching the day
+// payments through the budget code (every day payment of each code).
 const char* const kBankSql =
     "select b.bi_receiver, b.bi_bank, b.bi_account, b.bi_bankcode, b.bi_printbin, dp.dp_bin, b.bai_bic, "
     "b.bai_iban, n.bin_paycode, sum(dp.dp_credit + dp.dp_debit) as binsum from daypayments dp "
-    "inner join bins n on (n.bin_no = dp.dp_bin) inner join bankaccinfo b on (b.bi_id = n.bin_biid) "
+    "inner join bins n on (n.bin_no = dp.dp_bin || '') inner join bankaccinfo b on (b.bi_id = n.bin_biid) "
     "where dp.dp_inid = :IN_ID group by b.bi_receiver, b.bi_bank, b.bi_account, b.bi_bankcode, b.bi_printbin, "
     "dp.dp_bin, b.bai_bic, b.bai_iban, n.bin_paycode";
 

@@ -19,8 +19,10 @@ constexpr const char* kSelectDocumentSql =
     "select IN_ANUL, IN_WAITPAY, IN_ANULEDID from Invoices where IN_ID = :IN_ID";
 constexpr const char* kCountRowsSql =
     "select count(*) from PayTaking where PT_INID = :PT_INID and PT_PayStatus = :PT_PayStatus";
+// The document's lines by their key; "+ 0" keeps the range over the order
+// column (nearly every line of the database) out of the plan.
 constexpr const char* kSelectTaxLinesSql =
-    "select ID_NO, ID_VID from InDetail where ID_ID = :ID_ID and ID_VID > 0 order by ID_NO";
+    "select ID_NO, ID_VID from InDetail where ID_ID = :ID_ID and ID_VID + 0 > 0 order by ID_NO";
 
 struct TDocumentState {
     char Anul = ' ';

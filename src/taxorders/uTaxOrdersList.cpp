@@ -43,6 +43,12 @@ constexpr char CR = '\r';
 // The payment query, for a given number of identifier parameters (:ID0,
 // :ID1, ...). The accounts' budget codes and the deal kind come with each
 // row, so that building the document needs no statement per line.
+// The listed orders are found by their key and their tax and group by
+// theirs, whatever the statistics of the moment of preparing say: the
+// "+ 0" keeps the joins from reaching the orders through their tax (every
+// order of every active tax) or the taxes through their group. The
+// statement stays prepared for the connection's life, while the tables
+// grow.
 std::string OrdersSelect(std::size_t idCount, int dialect) {
     const std::string ids = IdParameters(idCount);
     const std::string now = strAndcode::currentTimestampExpression(dialect);
@@ -50,8 +56,8 @@ std::string OrdersSelect(std::size_t idCount, int dialect) {
            "pa.P_BIN as ACC_BIN, pl.P_BIN as ACC_BIN_L, pd.P_BIN as ACC_BIN_D, pld.P_BIN as ACC_BIN_LD, "
            "dk.DK_CODE, dk.DK_TEXT "
            "from taxigroups "
-           "inner join taxi on (taxi.TAX_TGID = taxigroups.TG_ID) "
-           "inner join taxorders on (taxorders.TO_TAXID = taxi.TAX_ID) "
+           "inner join taxi on (taxi.TAX_TGID + 0 = taxigroups.TG_ID) "
+           "inner join taxorders on (taxorders.TO_TAXID + 0 = taxi.TAX_ID) "
            "left join Partitions pa on (pa.P_NO = taxi.TAX_PARTNO) "
            "left join Partitions pl on (pl.P_NO = taxi.TAX_PARTNO_L) "
            "left join Partitions pd on (pd.P_NO = taxi.TAX_PARTNO_D) "

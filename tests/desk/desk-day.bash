@@ -15,6 +15,9 @@
 # and calls desk_day; it fails (exit 1) at the first step that goes wrong.
 
 day_fail() { echo "FAIL: $*" >&2; exit 1; }
+# has PATTERN...: grep that reads its input whole (grep -q stops early,
+# and the writer of a long output would die of the broken pipe).
+has() { grep "$@" >/dev/null; }
 
 # day_run WHAT COMMAND... : the output of a step, which must succeed.
 day_run() {
@@ -41,9 +44,9 @@ desk_day() {
   firm=$(sed -nE 's/^Payer ([0-9]+): .*/\1/p' <<<"$payer_out")
   # The same person found again and completed.
   day_run "a person found again" "$desk" payer add --name 'Стоян Колев' --egn 7501010010 --phone 0888 \
-    "${session[@]}" | grep -q "^Payer $person:" || day_fail "the person was not found again"
+    "${session[@]}" | has "^Payer $person:" || day_fail "the person was not found again"
 
-  day_run "prices" "$desk" prices 7 "${session[@]}" | grep -q '^Tax 7: price 20.00' || day_fail "the prices"
+  day_run "prices" "$desk" prices 7 "${session[@]}" | has '^Tax 7: price 20.00' || day_fail "the prices"
   order() { day_run "order $*" "$desk" order add "$@" "${session[@]}" | sed -nE 's/^Tax order ([0-9]+) .*/\1/p'; }
   certificate=$(order --payer "$person" --tax 7 --ext-number 42)
   act=$(order --payer "$firm" --tax 4 --price 80 --to-date 15.03.2024)
@@ -74,20 +77,20 @@ desk_day() {
     for type in $(day_run "documents of $id" "$desk" documents "$id" "${session[@]}" |
                   sed -nE 's/^ +--type ([0-9]) .*/\1/p'); do
       day_run "document $id printed as type $type" "$desk" print "$id" --type "$type" "${session[@]}" |
-        grep -q . || day_fail "document $id, type $type printed nothing"
+        has . || day_fail "document $id, type $type printed nothing"
     done
   done
 
   day_run "takings of the certificate" "$desk" takings show --order "$certificate" "${session[@]}" |
-    grep -q 'type 1): active$' || day_fail "the certificate's taking"
+    has 'type 1): active$' || day_fail "the certificate's taking"
   # The settlement of the payment lost: the desk writes it again.
   echo "delete from PayTaking where PT_INID = $cash; commit;" | admin_sql
   day_run "takings settled" "$desk" takings settle --document "$cash" "${session[@]}" |
-    grep -q 'its payment rows were written (1)' || day_fail "the settlement was not written"
+    has 'its payment rows were written (1)' || day_fail "the settlement was not written"
 
   day_run "the cash payment annulled" "$desk" annul "$cash" --reason 'грешка' "${session[@]}" >/dev/null
   day_run "takings after the annulment" "$desk" takings show --order "$certificate" "${session[@]}" |
-    grep -q 'type 1): annulled$' || day_fail "the taking is not annulled"
+    has 'type 1): annulled$' || day_fail "the taking is not annulled"
   day_run "another cash payment" "$desk" pay --orders "$(order --payer "$person" --tax 6)" "${session[@]}" >/dev/null
 
   local counted
@@ -96,5 +99,5 @@ desk_day() {
   # A counter a desk that died left locked.
   echo "update DocCounts set DC_LOCKED = 1 where DC_ID = 2 and DC_DOCTYPE = 3; commit;" | admin_sql
   day_run "a counter unlocked" "$desk" counters unlock --set 2 --type 3 "${session[@]}" |
-    grep -q '^Unlocked counter set 2, type 3' || day_fail "the counter was not unlocked"
+    has '^Unlocked counter set 2, type 3' || day_fail "the counter was not unlocked"
 }

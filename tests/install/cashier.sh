@@ -60,7 +60,7 @@ as "$cashier" "$work/lock" payer add --name 'Иван Петров' "${session[@
   fail "the cashier cannot register a payer"
 as "$cashier" "$work/lock" order add --payer 101 --tax 7 "${session[@]}" >/dev/null
 as "$cashier" "$work/lock" pay --orders 1 "${session[@]}" | grep -q '^Document 1 paid' || fail "the cashier cannot pay"
-as "$cashier" "$work/lock" print 1 --type 2 "${session[@]}" | grep -q 'ПРИХОДЕН КАСОВ ОРДЕР' ||
+as "$cashier" "$work/lock" print 1 --type 2 "${session[@]}" | grep -c 'ПРИХОДЕН КАСОВ ОРДЕР' >/dev/null ||
   fail "the cashier cannot print"
 [[ $(stat -c %a "$work/data") == 2770 ]] || fail "the data folder changed its mode"
 

@@ -10,6 +10,7 @@
 #include "DocumentCommand.h"
 #include "InitDbCommand.h"
 #include "Library.h"
+#include "MaintainCommand.h"
 #include "OrderCommand.h"
 #include "PayCommand.h"
 #include "PayerCommand.h"
@@ -156,6 +157,9 @@ const std::vector<DeskCommand>& Commands() {
           {"--order ID", "show: the taking of this tax order"},
           {"--document ID", "the payment document (its IN_ID): show the takings its rows name, or settle it"}},
          true, TakingsCommand},
+        {"maintain", "maintain SESSION",
+         "refresh the statistics of every index, so that the server plans by the tables as they are now",
+         {}, true, MaintainCommand},
         {"demo", "demo [PATH]", "a cash-desk session on a new embedded database",
          {{"PATH", "the database file to create (default: a new file under /tmp/plexa-demo/)"}}, false,
          DemoCommand},

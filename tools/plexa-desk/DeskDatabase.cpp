@@ -32,6 +32,17 @@ bool hasCode(const FbException& e, intptr_t code) {
     return false;
 }
 
+// Ends a failed transaction; a transaction the server no longer knows is
+// only released.
+void rollBack(ThrowStatusWrapper& st, ITransaction* tra) noexcept {
+    if (!tra) return;
+    try {
+        tra->rollback(&st);
+    } catch (const FbException&) {
+        tra->release();
+    }
+}
+
 std::string trimmed(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return {};
@@ -304,13 +315,7 @@ void DeskDatabase::execute(const std::vector<std::string>& statements) {
         st.dispose();
     } catch (const FbException& e) {
         const std::string text = statusText(e);
-        if (tra) {
-            try {
-                tra->rollback(&st);
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
+        rollBack(st, tra);
         st.dispose();
         throw std::runtime_error(text);
     }
@@ -360,17 +365,30 @@ UnlockResult DeskDatabase::unlock(int set, int type, double& lastNumber) {
         const bool inUse = hasCode(e, isc_lock_conflict) || hasCode(e, isc_update_conflict) ||
                            hasCode(e, isc_deadlock);
         const std::string text = statusText(e);
-        if (tra) {
-            try {
-                tra->rollback(&st);
-            } catch (const FbException&) {
-                tra->release();
-            }
-        }
+        rollBack(st, tra);
         st.dispose();
         if (inUse) return UnlockResult::InUse;
         throw std::runtime_error(text);
     }
+}
+
+std::vector<IndexStatistics> DeskDatabase::indexStatistics() {
+    std::vector<IndexStatistics> result;
+    for (const ShownRow& row :
+         rows("select cast(trim(RDB$RELATION_NAME) as varchar(63)), cast(trim(RDB$INDEX_NAME) as varchar(63)), "
+              "cast(case when RDB$STATISTICS > 0 then 1 / RDB$STATISTICS + 0.5 else 0 end as integer) "
+              "from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2",
+              {}))
+        result.push_back({row[0].text, row[1].text, row[2].null ? 0 : std::stoi(row[2].text)});
+    return result;
+}
+
+void DeskDatabase::refreshStatistics(const std::string& index) {
+    const bool plain = !index.empty() && index.size() <= 63 &&
+                       index.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$") == std::string::npos &&
+                       !std::isdigit(static_cast<unsigned char>(index[0]));
+    if (!plain) throw std::invalid_argument("the index name " + index + " is not a plain identifier");
+    execute({"set statistics index " + index});
 }
 
 }  // namespace desk

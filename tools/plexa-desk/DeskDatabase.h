@@ -30,6 +30,14 @@ using ShownRow = std::vector<ShownValue>;
 
 enum class UnlockResult { Unlocked, WasFree, NoSuchCounter, InUse };
 
+// One index of the database and what its statistics say: the number of
+// distinct keys the server plans with (0: none known, as for an empty table).
+struct IndexStatistics {
+    std::string table;
+    std::string index;
+    int keys = 0;
+};
+
 class DeskDatabase {
 public:
     // Raises std::runtime_error with the server's message.
@@ -47,6 +55,12 @@ public:
     void execute(const std::vector<std::string>& statements);
     // Clears the counter's lock, without waiting for a desk's open payment.
     UnlockResult unlock(int set, int type, double& lastNumber);
+    // Every index of the database's own tables, by table and name.
+    std::vector<IndexStatistics> indexStatistics();
+    // Sets the statistics of one index afresh from its table's rows.
+    // Raises std::invalid_argument for a name that is not a plain
+    // identifier (never pasted into the statement).
+    void refreshStatistics(const std::string& index);
 
 private:
     struct Handles;

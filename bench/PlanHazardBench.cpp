@@ -1,0 +1,93 @@
+// plan-hazard: a desk that connected, and so prepared its statements, on a
+// nearly empty database keeps paying at the same speed after the database
+// has grown by many paid documents.
+//
+// One sample installation, the income connection off. The library's
+// session opens on it while it holds no documents, and its first payment
+// prepares its statements; the floor (the same database work through the
+// client API, PayFloor.h) pays beside it, ABBA, on the same database. Then
+// --documents paid documents (orders, documents, lines, day payments,
+// takings, payment rows, links) are added by SQL while the library's
+// connection stays open, the statistics left as they were
+// (--statistics scripts) or set afresh (--statistics fresh), and both
+// sides pay again: the library with the statements of the empty database,
+// a new floor prepared on the grown one.
+//
+// Figures: the library over the floor before and after the growth, and the
+// growth itself, the library's median payment after over before (target
+// 1.2 at most). --orders 5 makes every payment's identifier list one of
+// eight.
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AbbaRunner.h"
+#include "BenchCommon.h"
+#include "ExportSession.h"
+#include "LibraryPayments.h"
+#include "PayFloor.h"
+#include "data/SimpleDatabase.h"
+#include "support/PaidDocuments.h"
+
+namespace plexa::bench {
+namespace {
+
+TComparison ComparePayments(const TBenchOptions& options, TLibraryPayments& library, const std::string& path,
+                            OrderMaker& orders, int payments, int perPayment) {
+    PayFloor floor({path}, perPayment, TFloorNumbering::kCounterLock);
+    std::vector<std::string> floorLists, libraryLists;
+    return CompareAbba(
+        options,
+        {"library", [&] { library.run(libraryLists); }, [&] { libraryLists = orders.make(payments, perPayment); }},
+        {"floor", [&] { floor.run(floorLists); }, [&] { floorLists = orders.make(payments, perPayment); }});
+}
+
+void Grow(const std::string& path, int documents, bool freshStatistics) {
+    data::TSimpleDatabase db(data::dtFirebird);
+    db.setUserName("SYSDBA");
+    db.setDatabase(path);
+    if (!db.connect()) throw std::runtime_error("cannot open " + path + ": " + db.lastError());
+    test::FillPaidDocuments(db, documents);
+    if (freshStatistics) test::RefreshIndexStatistics(db, PLEXA_SOURCE_DIR "/db/firebird");
+}
+
+}  // namespace
+
+int RunPlanHazard(int argc, char** argv) {
+    try {
+        const TBenchOptions options(argc, argv);
+        const int payments = options.intValue("--payments", 50);
+        const int perPayment = options.intValue("--orders", 5);
+        const int documents = options.intValue("--documents", 1000000);
+        const std::string statistics = options.textValue("--statistics", "scripts");
+        if (statistics != "scripts" && statistics != "fresh")
+            throw std::invalid_argument("--statistics is scripts or fresh, not " + statistics);
+        const std::string path = CreateSampleDatabase("plan-hazard");
+        OrderMaker orders({path});
+        orders.switchIncomeOff();
+        TLibraryPayments library(path);
+        const TComparison before = ComparePayments(options, library, path, orders, payments, perPayment);
+        Grow(path, documents, statistics == "fresh");
+        const TComparison after = ComparePayments(options, library, path, orders, payments, perPayment);
+        const double growth = after.medianSeconds(true) / before.medianSeconds(true);
+        std::printf("%d paid documents added between the two comparisons, statistics %s\n", documents,
+                    statistics.c_str());
+        PrintComparison("payments on the nearly empty database", before, payments);
+        PrintComparison("payments after the growth", after, payments);
+        std::printf("growth of the library's payment (median after / before): %.3f\n", growth);
+        std::printf("reproduce: build/bench/plexa-bench plan-hazard%s\n", options.commandTail().c_str());
+        char extra[160];
+        std::snprintf(extra, sizeof extra, "growth=%.3f documents=%d statistics=%s payments=%d orders=%d", growth,
+                      documents, statistics.c_str(), payments, perPayment);
+        PrintResult("plan-hazard", {{"after", after}, {"before", before}}, extra);
+        std::filesystem::remove_all(BenchFolder());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plan-hazard: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace plexa::bench
