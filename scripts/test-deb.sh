@@ -20,9 +20,12 @@ apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 
 # work trees) take turns instead of removing each other's installation.
 exec 9>/run/lock/plexa-test-deb.lock
 flock -w 1800 9 || fail "another package test held the machine for 30 minutes"
-for package in "${packages[@]}" plexanoui; do
+for package in "${packages[@]}"; do
   [[ -z $(installed_version "$package") ]] || fail "$package is installed already; remove it first"
 done
+# The earlier single package is replaced by these: installing them over it
+# is the upgrade an installation of it takes.
+[[ -z $(installed_version plexanoui) ]] || log "the single package plexanoui is installed: the packages replace it"
 had_group=0
 getent group plexa >/dev/null && had_group=1
 
@@ -32,9 +35,13 @@ cashier=plexadebc$$
 installed=0
 cleanup() {
   local rc=$?
-  if [[ $installed -eq 1 ]]; then apt purge "${packages[@]}" >/dev/null 2>&1 || true; fi
+  if [[ $installed -eq 1 ]]; then dpkg --purge "${packages[@]}" >/dev/null 2>&1 || true; fi
   userdel -r "$cashier" >/dev/null 2>&1 || true
-  if [[ $had_group -eq 0 ]]; then groupdel plexa >/dev/null 2>&1 || true; fi
+  # The group only once no file mode of dpkg's names it (dpkg refuses to
+  # work with an override of a group that is gone).
+  if [[ $had_group -eq 0 ]] && ! dpkg-statoverride --list | grep -q ' plexa '; then
+    groupdel plexa >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
   exit $rc
 }
@@ -50,9 +57,10 @@ bash "$root/scripts/build-debs.sh" "$work/debs" "$work/rebuilt" "$rebuilt_versio
 log "built $(cd "$work/debs" && echo *.deb)"
 
 # lintian on every package: no error and no warning (the overrides in
-# debian/ say why each is there); the informational tags are shown.
+# debian/ say why each is there); the informational tags are shown. (The
+# rebuild holds the same files.)
 chmod -R a+rX "$work/debs" "$work/rebuilt"
-runuser -u nobody -- lintian --info --display-info --pedantic "$work"/debs/*.deb "$work"/rebuilt/*.deb \
+runuser -u nobody -- lintian --info --display-info --pedantic "$work"/debs/*.deb \
   >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log" >&2
 if grep -Eq '^[EW]: ' "$work/lintian.log"; then fail "lintian reports errors or warnings"; fi
@@ -148,7 +156,8 @@ log "removed"
 # Purged: the conffile and the modes go; the data folder goes once the
 # administrator has taken the databases away.
 rm -f /var/lib/plexa/desk.fdb /var/lib/plexa/desk.users
-apt purge "${packages[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
+# (apt no longer knows packages that came from files once they are removed.)
+dpkg --purge "${packages[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "dpkg --purge"; }
 installed=0
 for package in "${packages[@]}"; do
   [[ -z $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v 'not-installed') ]] || fail "$package is left"
