@@ -10,8 +10,9 @@
 namespace plexa::data {
 
 // Creates the data manager for the dialect "Firebird", sets user name,
-// password, the SQL role (empty: none), database, host and port, connects, switches automatic closing
-// off and applies the debug switch of the command line. Replaces any earlier
+// password, the SQL role (empty: none), database, host and port, connects,
+// switches automatic closing off and applies the debug switch of the command
+// line. Replaces any earlier
 // library connection. Raises "Failed to establish new connection to the db."
 // with the driver's message when the connection cannot be opened.
 TSimpleManager& OpenLibraryConnection(const std::string& host, int port, const std::string& database,
