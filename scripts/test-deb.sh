@@ -90,7 +90,8 @@ done
 
 # A clean environment outside the source and build trees: only what the
 # packages installed is used. The embedded engines of this test lock in a
-# folder of its own, which the engine gives to its group firebird.
+# folder of its own (never meeting another run's engines), which the engine
+# gives to its group firebird, so that a cashier of that group may use it.
 mkdir -p "$work/desk"
 install -d -m 2770 -g firebird "$work/locks" 2>/dev/null || install -d -m 2770 "$work/locks"
 cd "$work/desk"

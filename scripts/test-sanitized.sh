@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the library and its tests with AddressSanitizer and UBSan
 # (-DPLEXA_SANITIZE=ON) into build-san/ (or $PLEXA_SANITIZE_BUILD_DIR) and
-# runs the unit and integration tests there (PLEXA_SANITIZE_HOST=1 adds the
-# host tests), each binary whole in one process. Any finding stops the test
-# binary and fails this script. The host tests load the sanitized
+# runs the unit, integration and host tests there (PLEXA_SANITIZE_HOST=0
+# leaves the host tests out), each binary whole in one process, the binaries
+# side by side. This is also the run that shows every binary passes whole: no
+# test depends on the process-wide state another left. Any finding stops the
+# test binary and fails this script. The host tests load the sanitized
 # libplexanoui.so with dlopen; that works because their own binary is
 # sanitized too, so the sanitizer runtime is in the process before the
 # library arrives (a host that is not would need the runtime preloaded).
@@ -21,12 +23,26 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0:detect_sta
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export PLEXA_SCHEMA_DIR="$root/db/firebird"
-status=0
+# The schema databases are built once for this run and copied for each test.
+export PLEXA_TEST_DB_CACHE="$build/test-databases"
+rm -rf "$PLEXA_TEST_DB_CACHE"
 binaries=(plexa_unit_tests plexa_integration_tests)
-[ "${PLEXA_SANITIZE_HOST:-0}" = 1 ] && binaries+=(plexa_host_tests)
+[ "${PLEXA_SANITIZE_HOST:-1}" = 1 ] && binaries+=(plexa_host_tests)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+pids=()
 for binary in "${binaries[@]}"; do
+  "$build/tests/$binary" --gtest_brief=1 >"$logs/$binary" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!binaries[@]}"; do
+  binary=${binaries[$i]}
   echo "== $binary under AddressSanitizer and UBSan"
-  if ! "$build/tests/$binary" --gtest_brief=1; then
+  if wait "${pids[$i]}"; then
+    tail -n 3 "$logs/$binary"
+  else
+    cat "$logs/$binary"
     echo "== $binary FAILED under the sanitizers" >&2
     status=1
   fi

@@ -12,7 +12,9 @@ export PLEXA_PG_DATABASE=${PLEXA_PG_DATABASE:-plexa_test}
 bash "$root/scripts/start-postgres.sh" >/dev/null
 bash "$root/scripts/build.sh"
 build="${PLEXA_BUILD_DIR:-$root/build}"
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
+# The schema databases the tests copy are built once per run.
+rm -rf "$build/test-databases"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
 # The unit and integration tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
 bash "$root/scripts/test-deb.sh"

@@ -10,17 +10,19 @@ if [[ -z ${PLEXA_FB_SERVER:-} || -z ${PLEXA_FB_USER:-} || -z ${PLEXA_FB_PASSWORD
   exit 77
 fi
 SCHEMA_DIR=$(cd "${SCHEMA_DIR:?folder of the database scripts}" && pwd)
+FRESH_DB=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/fresh-db.sh
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/plexa-desks.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 # The server's own user opens the files.
 chmod 755 "$WORK"
 
 # make_server_db NAME [--sample] -> prints the connection text of a fresh
-# database owned by the test login, reached through the server.
+# database owned by the test login (a copy of the run's one of its kind),
+# reached through the server.
 make_server_db() {
   local path="$WORK/$1.fdb"
   shift
-  ISC_USER=$PLEXA_FB_USER bash "$SCHEMA_DIR/create-db.sh" "$path" "$@" >&2
+  ISC_USER=$PLEXA_FB_USER bash "$FRESH_DB" "$SCHEMA_DIR" "$path" "$@" >&2
   chown firebird:firebird "$path" 2>/dev/null || chmod 666 "$path"
   echo "$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$path"
 }

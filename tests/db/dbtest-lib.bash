@@ -8,11 +8,14 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/plexa-dbtest.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILURES=0
 
-# make_db NAME [--sample] -> prints the path of a fresh database
+FRESH_DB=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/fresh-db.sh
+
+# make_db NAME [--sample] -> prints the path of a fresh database (a copy of
+# the run's one of its kind)
 make_db() {
   local path="$WORK/$1.fdb"
   shift
-  "$DB_SCRIPTS/create-db.sh" "$path" "$@" >&2 || { echo "create-db.sh failed" >&2; exit 1; }
+  bash "$FRESH_DB" "$DB_SCRIPTS" "$path" "$@" >&2 || { echo "create-db.sh failed" >&2; exit 1; }
   echo "$path"
 }
 

@@ -37,7 +37,7 @@ set -e
 
 if [[ -n ${PLEXA_FB_SERVER:-} ]]; then
   # A database the test login owns, opened through the server.
-  ISC_USER=$PLEXA_FB_USER bash "$schema/create-db.sh" "$work/server.fdb" --sample >/dev/null
+  ISC_USER=$PLEXA_FB_USER bash "$(dirname "$0")/../support/fresh-db.sh" "$schema" "$work/server.fdb" --sample >/dev/null
   chown firebird:firebird "$work/server.fdb" 2>/dev/null || chmod 666 "$work/server.fdb"
   conn="$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$work/server.fdb"
   server=(--connection "$conn" --db-user "$PLEXA_FB_USER" --db-password "$PLEXA_FB_PASSWORD")

@@ -15,7 +15,7 @@ fi
 data_dir=$(dirname "${PLEXA_FB_DATABASE:-/var/lib/firebird/3.0/data/plexa-test.fdb}")
 work=$(mktemp -d)
 db=$data_dir/plexa-annul-race-$$.fdb
-server_db=$PLEXA_FB_SERVER:$db
+server_db=$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$db
 cleanup() {
   printf "CONNECT '%s';\nDROP DATABASE;\n" "$server_db" |
     ISC_USER=$PLEXA_FB_USER ISC_PASSWORD=$PLEXA_FB_PASSWORD isql-fb -q >/dev/null 2>&1 || rm -f "$db"
@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 # Made with the embedded engine under the test login, which so owns the
 # database and may use it through the server.
-ISC_USER=$PLEXA_FB_USER bash "$schema/create-db.sh" "$db" --sample >/dev/null
+ISC_USER=$PLEXA_FB_USER bash "$(dirname "$0")/../support/fresh-db.sh" "$schema" "$db" --sample >/dev/null
 ISC_USER=$PLEXA_FB_USER isql-fb -q -b "$db" <<SQL >/dev/null
 SET TERM ^ ;
 EXECUTE BLOCK AS

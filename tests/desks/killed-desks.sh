@@ -37,7 +37,7 @@ validate() {
   out=$(
     # shellcheck disable=SC1090 # the server's own settings
     . "$sysdba_file"
-    gfix -v -full -user "$ISC_USER" -password "$ISC_PASSWORD" "$PLEXA_FB_SERVER:$db_path" 2>&1
+    gfix -v -full -user "$ISC_USER" -password "$ISC_PASSWORD" "$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$db_path" 2>&1
   ) || { echo "FAIL: gfix: $out"; return 1; }
   if [[ -n $out ]]; then echo "FAIL: gfix reports: $out"; return 1; fi
 }

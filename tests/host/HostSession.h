@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/HostLibrary.h"
+#include "support/FreshDatabase.h"
 
 namespace plexa::host {
 
@@ -70,7 +71,7 @@ protected:
         folder_ = TestFolder() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         RunShell("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "home' '" + folder_ + "tmp'");
         database_ = folder_ + "desk.fdb";
-        ASSERT_EQ(RunShell("bash '" PLEXA_SCHEMA_DIR "/create-db.sh' '" + database_ + "' --sample >/dev/null"), 0);
+        ASSERT_EQ(RunShell(test::FreshDatabaseCommand(PLEXA_SCHEMA_DIR, database_, true) + " >/dev/null"), 0);
         usersFile_ = folder_ + "users.txt";
         WriteUsers("1;maria;Maria Petrova;Plexa\n2;georgi;Georgi Stoyanov;Plexa\n3;elena;Elena Dimitrova;Plexa\n");
         setenv("HOME", (folder_ + "home").c_str(), 1);

@@ -195,7 +195,10 @@ TEST_F(InvoiceNumbererTest, ARolledBackPaymentUnlocksItsCounterAndItsNumberIsIss
     EXPECT_EQ(locked(1), 0);
     EXPECT_EQ(count(1), 0);
     EXPECT_TRUE(TDocCountLocker::HeldLocks().empty());
-    // The next payment neither waits nor asks, and gets the same number.
+    // The next payment neither waits nor asks, and gets the same number. A
+    // wait lasts one attempt at least: here long enough that the work alone
+    // on a loaded machine (or under the sanitizers) never looks like one.
+    CounterWaitTiming().AttemptWait = 2s;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(InvoiceNumberer::GetNextNumber(1, kCounterSet), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, CounterWaitTiming().AttemptWait);

@@ -41,15 +41,9 @@ std::string CreateServerSchemaDatabase(const TServerLogin& server, const std::st
     if (!isPlainName(server.user) || !isPlainName(name))
         throw std::runtime_error("a server test database needs plain names");
     const std::string path = TestFolder() + "/" + name + ".fdb";
-    std::filesystem::remove(path);
-    const char* dir = std::getenv("PLEXA_SCHEMA_DIR");
-    const std::string schemaDir = dir && *dir ? dir : PLEXA_SOURCE_DIR "/db/firebird";
     // Created with the embedded engine under the test login's name, so that
     // the login owns every object when the server opens the file.
-    const std::string command = "ISC_USER=" + server.user + " bash '" + schemaDir + "/create-db.sh' '" + path + "'" +
-                                (withSample ? " --sample" : "") + " >'" + path + ".log' 2>&1";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("cannot create database from the schema, see " + path + ".log");
+    MakeSchemaDatabase(path, withSample, server.user);
     // The server runs as its own user and must read and write the file.
     const passwd* account = getpwnam("firebird");
     if (!account || ::chown(path.c_str(), account->pw_uid, account->pw_gid) != 0) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/FreshDatabase.h"
+
 namespace plexa::test {
 
 const std::string& TestFolder() {
@@ -58,15 +60,19 @@ std::string CreateEmptyDatabase(const std::string& name) {
     return path;
 }
 
-std::string CreateSchemaDatabase(const std::string& name, bool withSample) {
-    const std::string path = TestFolder() + "/" + name + ".fdb";
+void MakeSchemaDatabase(const std::string& path, bool withSample, const std::string& owner) {
     std::filesystem::remove(path);
     const char* dir = std::getenv("PLEXA_SCHEMA_DIR");
     const std::string schemaDir = dir && *dir ? dir : PLEXA_SOURCE_DIR "/db/firebird";
-    const std::string command = "bash '" + schemaDir + "/create-db.sh' '" + path + "'" +
-                                (withSample ? " --sample" : "") + " >'" + path + ".log' 2>&1";
+    const std::string command =
+        FreshDatabaseCommand(schemaDir, path, withSample, owner) + " >'" + path + ".log' 2>&1";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("cannot create database from the schema, see " + path + ".log");
+}
+
+std::string CreateSchemaDatabase(const std::string& name, bool withSample) {
+    const std::string path = TestFolder() + "/" + name + ".fdb";
+    MakeSchemaDatabase(path, withSample, "");
     return path;
 }
 
