@@ -73,7 +73,7 @@ export VistrelDebug=on PLEXA_TRACE_FILE=$work/trace
 : >"$work/trace"
 source "$here/desk-day.bash"
 desk_day
-"$desk" counters show "${session[@]}" --user 2 >/dev/null
+"$desk" prices 7 "${session[@]}" --user 2 --operator 'Георги' >/dev/null
 unset VistrelDebug PLEXA_TRACE_FILE
 if grep -i 'permission\|privilege' "$work/trace"; then fail "the trace holds a refusal"; fi
 checked=$(owner_sql <<'SQL'
