@@ -1,9 +1,11 @@
 # What `cmake --install` puts where, in three components that the Debian
 # packages follow:
-#   runtime  the library with its soname, the login library in a private
-#            folder beside it (the library looks for it there), and, when
-#            PLEXA_INSTALL_CONFFILE is on, /etc/plexa/plexanoui.conf
-#   dev      the header, the .so link, a CMake package and a pkg-config file
+#   runtime  the library and the C interface's library with their sonames,
+#            the login library in a private folder beside them (the library
+#            looks for it there), and, when PLEXA_INSTALL_CONFFILE is on,
+#            /etc/plexa/plexanoui.conf
+#   dev      the headers, the .so links, a CMake package, the pkg-config
+#            files and the C and Python examples
 #   desk     plexa-desk with its manual page, the database scripts and the
 #            documentation with an example of the installation's settings
 include(CMakePackageConfigHelpers)
@@ -37,6 +39,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/plexanoui.h DESTINATION ${CMAKE_INST
 install(TARGETS plexa-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 install(FILES ${PROJECT_BINARY_DIR}/tools/plexa-desk/plexa-desk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT desk)
+
+# The C interface: its library goes with the runtime, its header, pkg-config
+# file and the examples with the development files.
+install(TARGETS plexanoui-c EXPORT PlexaNoUITargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/include/plexanoui_c.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/payment.c ${PROJECT_SOURCE_DIR}/examples/payment.py
+  ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT dev)
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/db/firebird ${PROJECT_SOURCE_DIR}/db/postgres
   DESTINATION ${PLEXA_INSTALL_DBDIR} USE_SOURCE_PERMISSIONS COMPONENT desk)
 
@@ -45,7 +57,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PLEXA_DOCS} DESTINATION ${CMAKE_
 install(FILES ${PROJECT_SOURCE_DIR}/etc/plexanoui.conf
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples RENAME plexanoui.conf COMPONENT desk)
 
-# find_package(PlexaNoUI CONFIG): the imported target PlexaNoUI::plexanoui.
+# find_package(PlexaNoUI CONFIG): the imported targets PlexaNoUI::plexanoui
+# and PlexaNoUI::plexanoui-c.
 install(EXPORT PlexaNoUITargets NAMESPACE PlexaNoUI:: DESTINATION ${PLEXA_CMAKE_PACKAGE_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/PlexaNoUIConfig.cmake.in
   ${PROJECT_BINARY_DIR}/PlexaNoUIConfig.cmake
@@ -64,3 +77,5 @@ file(RELATIVE_PATH PLEXA_PKGCONFIG_TO_PREFIX
 string(REGEX REPLACE "/$" "" PLEXA_PKGCONFIG_TO_PREFIX "${PLEXA_PKGCONFIG_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/plexanoui.pc.in ${PROJECT_BINARY_DIR}/plexanoui.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/plexanoui.pc DESTINATION ${PLEXA_PKGCONFIG_DIR} COMPONENT dev)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/plexanoui-c.pc.in ${PROJECT_BINARY_DIR}/plexanoui-c.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/plexanoui-c.pc DESTINATION ${PLEXA_PKGCONFIG_DIR} COMPONENT dev)

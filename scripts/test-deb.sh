@@ -82,7 +82,8 @@ getent group plexa >/dev/null || fail "no group plexa"
 dpkg-query -W -f='${Conffiles}\n' libplexanoui-common | grep -q '/etc/plexa/plexanoui.conf' ||
   fail "/etc/plexa/plexanoui.conf is no conffile"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for file in /usr/lib/$multiarch/libplexanoui.so.6 /usr/lib/$multiarch/plexanoui/libVisLGAPI.so \
+for file in /usr/lib/$multiarch/libplexanoui.so.6 /usr/lib/$multiarch/libplexanoui-c.so.6 \
+            /usr/lib/$multiarch/plexanoui/libVisLGAPI.so /usr/include/plexanoui_c.h \
             /usr/lib/$multiarch/libplexanoui.so /usr/include/plexanoui.h /usr/lib/$multiarch/pkgconfig/plexanoui.pc \
             /usr/share/man/man1/plexa-desk.1.gz /usr/share/plexanoui/db/firebird/create-db.sh; do
   [[ -e $file ]] || fail "$file is not installed"

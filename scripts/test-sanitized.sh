@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and its tests with AddressSanitizer and UBSan
 # (-DPLEXA_SANITIZE=ON) into build-san/ (or $PLEXA_SANITIZE_BUILD_DIR) and
-# runs the unit, integration and host tests there (PLEXA_SANITIZE_HOST=0
-# leaves the host tests out), each binary whole in one process, the binaries
-# side by side. This is also the run that shows every binary passes whole: no
+# runs the unit, integration, host and C interface tests there
+# (PLEXA_SANITIZE_HOST=0 leaves the last two out), each binary whole in one
+# process, the binaries side by side. This is also the run that shows every binary passes whole: no
 # test depends on the process-wide state another left. Any finding stops the
 # test binary and fails this script. The host tests load the sanitized
 # libplexanoui.so with dlopen; that works because their own binary is
@@ -16,7 +16,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_SANITIZE_BUILD_DIR:-$root/build-san}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target plexa_unit_tests plexa_integration_tests plexa_host_tests
+cmake --build "$build" -j"$(nproc)" --target plexa_unit_tests plexa_integration_tests plexa_host_tests \
+  plexa_companion_tests
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=1}"
 # What the Firebird client library keeps until the process ends is not a leak of ours.
@@ -27,7 +28,7 @@ export PLEXA_SCHEMA_DIR="$root/db/firebird"
 export PLEXA_TEST_DB_CACHE="$build/test-databases"
 rm -rf "$PLEXA_TEST_DB_CACHE"
 binaries=(plexa_unit_tests plexa_integration_tests)
-[ "${PLEXA_SANITIZE_HOST:-1}" = 1 ] && binaries+=(plexa_host_tests)
+[ "${PLEXA_SANITIZE_HOST:-1}" = 1 ] && binaries+=(plexa_host_tests plexa_companion_tests)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 pids=()

@@ -1,8 +1,10 @@
-// The 15 exports of the library. Each runs in the common frame: the session
-// guard where the export has one, the wrapping of failures into
-// EPlexaNoUIException, and the buffer conventions.
+// The 15 exports of the library. Each passes the call gate (one thread at a
+// time), then runs in the common frame: the session guard where the export
+// has one, the wrapping of failures into EPlexaNoUIException, and the buffer
+// conventions.
 #include <cstring>
 
+#include "api/CallGate.h"
 #include "api/CallbackClass.h"
 #include "api/ExportFrame.h"
 #include "api/uPlexaInitUnit.h"
@@ -21,9 +23,7 @@ using namespace plexa::api;
 
 namespace {
 
-#define PLEXA_INTERFACE_TEXT_OF(n) #n
-#define PLEXA_INTERFACE_TEXT(n) PLEXA_INTERFACE_TEXT_OF(n)
-const std::string kVersionText = PLEXA_INTERFACE_TEXT(PLEXANOUI_INTERFACE_VERSION);
+const std::string kVersionText = std::to_string(PLEXANOUI_INTERFACE_VERSION);
 
 // The text loaded by the last PayDocGetTextStepOne, handed out by
 // PayDocGetTextStepTwo.
@@ -47,6 +47,7 @@ extern "C" {
 
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser, const char* ADBPassword,
                                               const char* ADBConnection, const char* ALoginArg) {
+    TCallGate gate;
     if (Session().initialised) return;
     const std::string user = InputText(ADBUser), password = InputText(ADBPassword);
     const std::string connection = InputText(ADBConnection), loginArg = InputText(ALoginArg);
@@ -54,18 +55,23 @@ PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUI(PlexaInteger, const char* ADBUser,
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL InitPlexaNoUIUser(PlexaInteger AUserID, const char* AOperatorName, const char*) {
+    TCallGate gate;
     const std::string operatorName = InputText(AOperatorName);
     // The login refusal is the library's own and reaches the host as it is;
     // a database failure while reading the user's data is wrapped.
     RunWrapped(TWrapping::PassOwn, [&] { PlexaInitUnit::InitUser(AUserID, operatorName); });
 }
 
-PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) { PlexaInitUnit::Deinit(); }
+PLEXA_EXPORT void PLEXA_STDCALL DeinitPlexaNoUI(void) {
+    TCallGate gate;
+    PlexaInitUnit::Deinit();
+}
 
 PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const char* AEGN, const char* AInDDS,
                                                     const char* ANM, const char* AAddr, const char* ATelefon,
                                                     const char* AFax, const char* AEmail, const char* APK,
                                                     const char* AComent, const char* AMolName) {
+    TCallGate gate;
     SessionGuard();
     if (!AName) throw EPlexaNoUIException(std::string("InsertPayer: Person name is empty!"));
     const payers::TPayerData payer = payers::CutToPayerLimits(
@@ -75,11 +81,13 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertPayer(const char* AName, const cha
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIVersion(PlexaInteger* ASize, char* ABuffer) {
+    TCallGate gate;
     // The sizing call always answers 2: the version text and its zero byte.
     CopySized(kVersionText, ASize, ABuffer, false);
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PlexaNoUIGetLastError(PlexaInteger* ASize, char* ABuffer) {
+    TCallGate gate;
     CopySized(LastErrorText(), ASize, ABuffer, true);
 }
 
@@ -88,6 +96,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder2(PlexaInteger ADocID, Ple
                                                         PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
                                                         double AQuantity, double ASinglePrice, PlexaInteger ATextSize,
                                                         char* ATextOut, PlexaSmallInt APriceType) {
+    TCallGate gate;
     SessionGuard();
     taxorders::TInsertTaxOrderArgs args;
     args.DocID = ADocID;
@@ -120,6 +129,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, Plex
                                                        PlexaDate AToDate, PlexaInteger AYear, PlexaInteger APerID,
                                                        double AQuantity, double ASinglePrice,
                                                        PlexaInteger ATextSize, char* ATextOut) {
+    TCallGate gate;
     return InsertTaxOrder2(ADocID, AGroup, ATaxID, APrice, AText, AExtNumber, AToDate, AYear, APerID, AQuantity,
                            ASinglePrice, ATextSize, ATextOut, 0);
 }
@@ -127,6 +137,7 @@ PLEXA_EXPORT PlexaInteger PLEXA_STDCALL InsertTaxOrder(PlexaInteger ADocID, Plex
 PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay, PlexaDate ARealPayDate,
                                              PlexaInteger ATextSize, char* ATextOut, PlexaDate* APayDate,
                                              PlexaInteger* AInvoiceID) {
+    TCallGate gate;
     SessionGuard();
     if (!APayDate || !AInvoiceID)
         throw EPlexaNoUIException(std::string("PayTaxOrders: APayDate and AInvoiceID must not be null pointers."));
@@ -144,6 +155,7 @@ PLEXA_EXPORT void PLEXA_STDCALL PayTaxOrders(const char* AOrderIDs, char APayWay
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolean* AHasPKW, PlexaBoolean* AHasPKO,
                                             PlexaBoolean* AHasBO, PlexaBoolean* AHasInvoice) {
+    TCallGate gate;
     SessionGuard();
     if (!AHasPKW || !AHasPKO || !AHasBO || !AHasInvoice)
         throw EPlexaNoUIException(std::string("EnumPayDocs: a result argument is a null pointer."));
@@ -157,6 +169,7 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocs(PlexaInteger AInvoiceID, PlexaBoolea
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher, PlexaBoolean* APrintInvVoucher) {
+    TCallGate gate;
     SessionGuard();
     const TPrintFlags flags = PlexaInitUnit::PrintFlags();
     writeVar<PlexaBoolean>(APrintOrderVoucher, flags.printOrderVoucher ? 1 : 0);
@@ -165,6 +178,7 @@ PLEXA_EXPORT void PLEXA_STDCALL EnumPayDocsAdd(PlexaBoolean* APrintOrderVoucher,
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, PlexaInteger ADocType,
                                                      PlexaInteger* ATextSize) {
+    TCallGate gate;
     SessionGuard();
     CurrentDocumentText().clear();
     if (!ATextSize) throw EPlexaNoUIException(std::string("PayDocGetTextStepOne: ATextSize is a null pointer."));
@@ -176,12 +190,14 @@ PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepOne(PlexaInteger AInvoiceID, Pl
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL PayDocGetTextStepTwo(char* ABuffer) {
+    TCallGate gate;
     const std::string& text = CurrentDocumentText();
     if (!ABuffer || text.empty()) return;
     std::memcpy(ABuffer, text.c_str(), text.size() + 1);
 }
 
 PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char* AReason) {
+    TCallGate gate;
     SessionGuard();
     if (!AReason) throw EPlexaNoUIException(std::string("Please define reason for annuling choosen invoice."));
     const std::string reason = InputText(AReason);
@@ -190,6 +206,7 @@ PLEXA_EXPORT void PLEXA_STDCALL AnulInvoice(PlexaInteger AInvoiceID, const char*
 
 PLEXA_EXPORT void PLEXA_STDCALL GetTaxPrices(PlexaInteger ATaxID, double* APrice, double* APrice2, double* APrice3,
                                              PlexaBoolean* AFloatPrice) {
+    TCallGate gate;
     RunWrapped(TWrapping::PassOwn, [&] {
         if (!Session().initialised)
             throw EPlexaNoUIException(std::string("GetTaxPrices: the library is not initialised."));

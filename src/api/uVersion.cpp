@@ -12,17 +12,11 @@
 #error "the build gives the library its file version"
 #endif
 
-namespace {
-
-#define PLEXA_TEXT_OF_NUMBER(n) #n
-#define PLEXA_TEXT_OF(n) PLEXA_TEXT_OF_NUMBER(n)
-// The header's four numbers are its version text, which is the build's.
-static_assert(std::string_view(PLEXANOUI_VERSION) ==
-              PLEXA_TEXT_OF(PLEXANOUI_VERSION_MAJOR) "." PLEXA_TEXT_OF(PLEXANOUI_VERSION_MINOR) "." PLEXA_TEXT_OF(
-                  PLEXANOUI_VERSION_RELEASE) "." PLEXA_TEXT_OF(PLEXANOUI_VERSION_BUILD));
+// The header's version macros are the build's version: a release that
+// changes one and not the other does not build.
 static_assert(std::string_view(PLEXANOUI_VERSION) == PLEXA_FILE_VERSION);
-
-}  // namespace
+static_assert(PLEXANOUI_VERSION_MAJOR == PLEXA_VERSION_MAJOR && PLEXANOUI_VERSION_MINOR == PLEXA_VERSION_MINOR &&
+              PLEXANOUI_VERSION_RELEASE == PLEXA_VERSION_RELEASE && PLEXANOUI_VERSION_BUILD == PLEXA_VERSION_BUILD);
 
 namespace plexa::api {
 namespace {
