@@ -122,7 +122,7 @@ run_cashier() {
   runuser -u "$cashier" -- env -i PATH=/usr/bin:/bin HOME="$work/$cashier" FIREBIRD_LOCK="$work/locks" \
     PLEXA_DB_USER=CASHDESK PLEXA_DB_PASSWORD=unused plexa-desk "$@" "${desk_session[@]}"
 }
-payer=$(run_cashier payer add --name 'Иван Петров' | sed -nE 's/^Payer ([0-9]+):.*/\1/p')
+payer=$(run_cashier payer add --name 'Иван Петров' | sed -nE 's/^Payer ([0-9]+)[^:]*:.*/\1/p')
 order=$(run_cashier order add --payer "$payer" --tax 7 | sed -nE 's/^Tax order ([0-9]+) .*/\1/p')
 run_cashier pay --orders "$order" | grep -q '^Document 1 paid' || fail "the cashier could not pay in /var/lib/plexa"
 log "a cashier of the group plexa paid on /var/lib/plexa/desk.fdb"

@@ -289,13 +289,16 @@ CREATE INDEX IX_TAXORDERS_DOCID    ON TAXORDERS (TO_DOCID);
 /* ------------------------------------------------------------------ */
 
 /* DC_DOCTYPE: 1 cash receipt order, 3 invoice, 4 receipt, 7 receipt for a
-   non-cash payment. DC_LOCKED: 0 free, 1 a cash desk is taking a number. */
+   non-cash payment. DC_LOCKED: 0 free, 1 a cash desk is taking a number.
+   DC_LOCKEDAT: since when the counter is locked (kept by a trigger, so that
+   an operator can tell a lock of a dead desk from one of a moment ago). */
 CREATE TABLE DOCCOUNTS (
   DC_ID       INTEGER NOT NULL,
   DC_DOCTYPE  INTEGER NOT NULL,
   DC_COUNT    DOUBLE PRECISION DEFAULT 0 NOT NULL,
   DC_LOCKED   INTEGER DEFAULT 0 NOT NULL,
   DC_TEXT     VARCHAR(100),
+  DC_LOCKEDAT TIMESTAMP,
   CONSTRAINT PK_DOCCOUNTS PRIMARY KEY (DC_ID, DC_DOCTYPE)
 );
 
@@ -638,6 +641,10 @@ AS
 BEGIN
   IF (NEW.DC_LOCKED = 1 AND OLD.DC_LOCKED = 1) THEN
     EXCEPTION E_DOCCOUNT_LOCKED;
+  IF (NEW.DC_LOCKED = 1 AND OLD.DC_LOCKED = 0) THEN
+    NEW.DC_LOCKEDAT = CURRENT_TIMESTAMP;
+  ELSE IF (NEW.DC_LOCKED = 0) THEN
+    NEW.DC_LOCKEDAT = NULL;
 END^
 
 /* A released counter tells the waiting cash desks at once: the event is

@@ -71,6 +71,8 @@ bool TInvoiceClass::Load(int32_t invoiceId) {
         line->Sum = rows.fieldByName("ID_SUM").asFloat();
         line->DDS = rows.fieldByName("ID_DDS").asFloat();
         line->DDSPercent = rows.fieldByName("ID_DDSPERCENT").asFloat();
+        line->Interest = rows.fieldByName("ID_LIHVI").asFloat();
+        line->Total = rows.fieldByName("ID_ALL").asFloat();
         line->Text = rows.fieldByName("ID_TEXT").asString();
         lines_.push_back(std::move(line));
     }

@@ -21,6 +21,8 @@ public:
     double Sum = 0;
     double DDS = 0;
     double DDSPercent = 0;
+    double Interest = 0;  // ID_LIHVI: what an interest line charges
+    double Total = 0;     // ID_ALL: amount, VAT and interest
     std::string Text;
 };
 

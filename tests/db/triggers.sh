@@ -26,6 +26,14 @@ select cast(DC_COUNT as integer) || '/' || DC_LOCKED from DocCounts;
 SQL
 )
 check "taking the number unlocks; the counter can be locked again" "$after" "6/1"
+stamps=$(sql "$db" <<'SQL'
+select iif(DC_LOCKEDAT between dateadd(-1 minute to current_timestamp) and current_timestamp, 'now', 'wrong')
+  from DocCounts;
+update DocCounts set DC_LOCKED = 0 where DC_DOCTYPE = 1 and DC_ID = 1;
+select coalesce(cast(DC_LOCKEDAT as varchar(30)), 'free') from DocCounts;
+SQL
+)
+check "a lock keeps its moment, a release clears it" "$(echo $stamps)" "now free"
 
 # --- PayTaking numbering ---------------------------------------------------
 nums=$(sql "$db" <<'SQL'

@@ -26,16 +26,21 @@ grep -q 'annulment entry of 1  Анулирано плащане от Vistrel Pl
 printf '1;maria;;Plexa\n' >"$work/users"
 session=(--db "$work/desk.fdb" --db-user SYSDBA --users-file "$work/users" --user 1 --operator 'Мария')
 payer=$("$desk" payer add --name 'Стоян Колев' --egn 7501010010 "${session[@]}")
-[[ $payer == 'Payer 101: Стоян Колев' ]] || { echo "unexpected: $payer"; exit 1; }
+[[ $payer == 'Payer 101 found: Стоян Колев, 7501010010' ]] || { echo "unexpected: $payer"; exit 1; }
 order=$("$desk" order add --payer 101 --tax 7 --ext-number ' 42 ' "${session[@]}")
-[[ $order == *'for payer 101: Скица на поземлен имот - 42' ]] || { echo "unexpected: $order"; exit 1; }
+[[ $order == *'for payer 101: 20.00, Скица на поземлен имот - 42' ]] || { echo "unexpected: $order"; exit 1; }
 if "$desk" prices 99 "${session[@]}" 2>"$work/err"; then echo "an unknown tax had prices"; exit 1; fi
 grep -q 'Tax with id 99 does not exist!' "$work/err"
 # The invoice of the demo as the library reads it, and a document that is not there.
 shown=$("$desk" document show 2 "${session[@]}")
 grep -q '^Document 2: Ф 1 $' <<<"$shown"
 grep -q 'total 144.00, VAT 24.00; numbers: invoice 1, cash receipt order -1' <<<"$shown"
-grep -q '  1     5              120.00     24.00   20.00  Наем на общински имот' <<<"$shown"
-if "$desk" document show 999 "${session[@]}" 2>"$work/err"; then echo "a missing document was shown"; exit 1; fi
+grep -q '  1     5              120.00     24.00   20.00       0.00      144.00  Наем на общински имот' <<<"$shown"
+# The overdue act's interest line shows its interest, not the 0.00 of its amount.
+shown=$("$desk" document show 3 "${session[@]}")
+grep -Eq '^  2 +interest +0.00 +0.00 +0.00 +7.48 +7.48  Лихви към ' <<<"$shown" || { echo "interest: $shown"; exit 1; }
+rc=0
+"$desk" document show 999 "${session[@]}" 2>"$work/err" || rc=$?
+[[ $rc == 4 ]] || { echo "a missing document: exit $rc"; exit 1; }
 grep -q 'Invoice with id 999 was not found.' "$work/err"
 echo "plexa-desk: all good"

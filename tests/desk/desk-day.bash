@@ -38,20 +38,20 @@ desk_day() {
   cash_before=$(cash_count)
   local person firm certificate rent act measure cash rest out payer_out
   payer_out=$(day_run "a person registered" "$desk" payer add --name 'Стоян Колев' --egn 7501010010 "${session[@]}")
-  person=$(sed -nE 's/^Payer ([0-9]+): .*/\1/p' <<<"$payer_out")
+  person=$(sed -nE 's/^Payer ([0-9]+)[^:]*: .*/\1/p' <<<"$payer_out")
   payer_out=$(day_run "a firm registered" "$desk" payer add --name '"Строй" ООД' --egn 131456782 \
     --vat BG131456782 --representative 'Петър Колев' "${session[@]}")
-  firm=$(sed -nE 's/^Payer ([0-9]+): .*/\1/p' <<<"$payer_out")
+  firm=$(sed -nE 's/^Payer ([0-9]+)[^:]*: .*/\1/p' <<<"$payer_out")
   # The same person found again and completed.
   day_run "a person found again" "$desk" payer add --name 'Стоян Колев' --egn 7501010010 --phone 0888 \
-    "${session[@]}" | has "^Payer $person:" || day_fail "the person was not found again"
+    "${session[@]}" | has "^Payer $person found:" || day_fail "the person was not found again"
 
   day_run "prices" "$desk" prices 7 "${session[@]}" | has '^Tax 7: price 20.00' || day_fail "the prices"
   order() { day_run "order $*" "$desk" order add "$@" "${session[@]}" | sed -nE 's/^Tax order ([0-9]+) .*/\1/p'; }
   certificate=$(order --payer "$person" --tax 7 --ext-number 42)
   act=$(order --payer "$firm" --tax 4 --price 80 --to-date 15.03.2024)
   rent=$(order --payer "$firm" --tax 5 --to-date 31.12.2099)
-  measure=$(order --payer "$firm" --tax 8 --quantity 12 --single-price 0.1)
+  measure=$(order --payer "$firm" --tax 8 --quantity 12 --single-price 0.1 --price 1.20)
   [[ -n $certificate && -n $act && -n $rent && -n $measure ]] || day_fail "an order was not created"
 
   # On a server, a counter that another desk holds for two seconds: the
@@ -88,7 +88,7 @@ desk_day() {
   day_run "takings settled" "$desk" takings settle --document "$cash" "${session[@]}" |
     has 'its payment rows were written (1)' || day_fail "the settlement was not written"
 
-  day_run "the cash payment annulled" "$desk" annul "$cash" --reason 'грешка' "${session[@]}" >/dev/null
+  day_run "the cash payment annulled" "$desk" annul "$cash" --reason 'грешка' --yes "${session[@]}" >/dev/null
   day_run "takings after the annulment" "$desk" takings show --order "$certificate" "${session[@]}" |
     has 'type 1): annulled$' || day_fail "the taking is not annulled"
   day_run "another cash payment" "$desk" pay --orders "$(order --payer "$person" --tax 6)" "${session[@]}" >/dev/null

@@ -24,7 +24,7 @@ for command in $commands; do
 done
 
 # Each option a command documents is taken: the call gets past the options
-# and fails only at opening a database that is not there (exit 1).
+# and fails only at opening a database that is not there (exit 3).
 missing_db=(--db "$work/missing.fdb")
 check_options() {
   local command=$1; shift
@@ -32,8 +32,8 @@ check_options() {
   for option in $("$desk" "$command" --help | sed -n '/^Arguments and options:/,/^$/p' | awk '$1 ~ /^--/ { print $1 }'); do
     case $option in --to-date) value=01.01.2026 ;; *) value=1 ;; esac
     rc=0
-    "$desk" "$command" add "$@" "$option" "$value" "${missing_db[@]}" >/dev/null 2>"$work/err" || rc=$?
-    [[ $rc -eq 1 ]] || fail "$command add $option $value: exit $rc: $(cat "$work/err")"
+    "$desk" "$command" add "$@" "$option" "$value" "${missing_db[@]}" --user 1 >/dev/null 2>"$work/err" || rc=$?
+    [[ $rc -eq 3 ]] || fail "$command add $option $value: exit $rc: $(cat "$work/err")"
   done
 }
 check_options payer --name X
@@ -101,7 +101,7 @@ CASES
 # The command line wins over --config, wherever --config stands.
 rc=0
 "$desk" prices 7 --db "$work/from-line.fdb" --config "$work/desk.conf" >/dev/null 2>"$work/err" || rc=$?
-[[ $rc -eq 1 ]] && grep -q 'from-line.fdb' "$work/err" || fail "--config won over --db: $(cat "$work/err")"
+[[ $rc -eq 3 ]] && grep -q 'from-line.fdb' "$work/err" || fail "--config won over --db: $(cat "$work/err")"
 PLEXA_DESK_CONFIG=$work/desk.conf "$desk" prices 7 >/dev/null 2>"$work/err" || true
 grep -q 'from-config.fdb' "$work/err" || fail "\$PLEXA_DESK_CONFIG was not read: $(cat "$work/err")"
 

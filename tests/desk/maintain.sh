@@ -35,7 +35,7 @@ grep -Eq '^  TAXI +PK_TAXI +14 -> 14$' <<<"$out" || fail "an unchanged index is 
 set +e
 "$desk" maintain --db "$work/desk.fdb" --db-user SYSDBA extra 2>/dev/null; [[ $? -eq 2 ]] || fail "a stray argument was accepted"
 "$desk" maintain 2>/dev/null; [[ $? -eq 2 ]] || fail "a missing database was accepted"
-"$desk" maintain --db "$work/none.fdb" --db-user SYSDBA 2>"$work/err"; [[ $? -eq 1 ]] || fail "a missing file did not fail"
+"$desk" maintain --db "$work/none.fdb" --db-user SYSDBA 2>"$work/err"; [[ $? -eq 3 ]] || fail "a missing file did not fail"
 set -e
-grep -q 'refreshing the index statistics failed' "$work/err" || fail "missing file: $(cat "$work/err")"
+grep -q 'cannot open the database' "$work/err" || fail "missing file: $(cat "$work/err")"
 echo "maintain: ok"

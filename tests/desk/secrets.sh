@@ -19,14 +19,15 @@ printf 'db_password_file=%s\n' "$WORK/password" >"$WORK/desk.conf"
 chmod 600 "$WORK"/password* "$WORK/wrong"
 
 failures=0
-expect() {  # expect DESCRIPTION ok|refused|usage COMMAND...
+expect() {  # expect DESCRIPTION ok|refused|usage|login COMMAND...
   local what=$1 want=$2 rc=0
   shift 2
   "$@" >"$WORK/out" 2>&1 || rc=$?
   local got=ok
   [[ $rc == 1 ]] && got=refused
   [[ $rc == 2 ]] && got=usage
-  [[ $rc != 0 && $rc != 1 && $rc != 2 ]] && got="exit $rc"
+  [[ $rc == 3 ]] && got=login
+  [[ $rc != 0 && $rc != 1 && $rc != 2 && $rc != 3 ]] && got="exit $rc"
   if [[ $got == "$want" ]]; then
     echo "ok   - $what"
   else
@@ -37,10 +38,10 @@ expect() {  # expect DESCRIPTION ok|refused|usage COMMAND...
 
 expect "password file" ok "$desk" prices 6 "${session[@]}" --db-password-file "$WORK/password"
 expect "password file with a CRLF line end" ok "$desk" prices 6 "${session[@]}" --db-password-file "$WORK/password-crlf"
-expect "the file's password is the one used" refused "$desk" prices 6 "${session[@]}" --db-password-file "$WORK/wrong"
+expect "the file's password is the one used" login "$desk" prices 6 "${session[@]}" --db-password-file "$WORK/wrong"
 expect "password file named in the config file" ok "$desk" prices 6 "${session[@]}" --config "$WORK/desk.conf"
 expect "password in the environment" ok env PLEXA_DESK_DB_PASSWORD="$PLEXA_FB_PASSWORD" "$desk" prices 6 "${session[@]}"
-expect "a given password wins over the environment" refused \
+expect "a given password wins over the environment" login \
   env PLEXA_DESK_DB_PASSWORD="$PLEXA_FB_PASSWORD" "$desk" prices 6 "${session[@]}" --db-password wrong
 expect "a missing password file" usage "$desk" prices 6 "${session[@]}" --db-password-file "$WORK/none"
 grep -q "cannot read the password file $WORK/none" "$WORK/out" || { echo "FAIL - no clear message"; failures=$((failures + 1)); }

@@ -23,7 +23,7 @@ echo "$shown"
 grep -q '^Taking [0-9]* (application P, record '"$order"', type 1): active$' <<<"$shown" || fail "no active taking"
 grep -Eq '^  0 .* valid  СЛУЖЕБНО ГЕНЕРИРАНО$' <<<"$shown" || fail "no expected row"
 
-document=$("$desk" pay --orders "$order" "${session[@]}" | sed -E 's/^Document ([0-9]+) .*/\1/')
+document=$("$desk" pay --orders "$order" "${session[@]}" | sed -nE 's/^Document ([0-9]+) paid .*/\1/p')
 shown=$("$desk" takings show --document "$document" "${session[@]}")
 echo "$shown"
 grep -Eq '^  1 .* '"$document"'  valid ' <<<"$shown" || fail "no payment row for document $document"
@@ -36,7 +36,7 @@ out=$("$desk" takings settle --document "$document" "${session[@]}")
 [[ $out == "Document $document: its rows are there already; nothing changed." ]] || fail "settle again: $out"
 [[ $(count "select count(*) from PayTaking where PT_INID = $document") == 1 ]] || fail "payment rows twice"
 
-"$desk" annul "$document" --reason 'грешка' "${session[@]}" >/dev/null
+"$desk" annul "$document" --reason 'грешка' --yes "${session[@]}" >/dev/null
 shown=$("$desk" takings show --order "$order" "${session[@]}")
 echo "$shown"
 grep -q 'type 1): annulled$' <<<"$shown" || fail "the taking is not annulled"
@@ -56,5 +56,10 @@ out=$("$desk" takings settle --document "$cancellation" "${session[@]}")
 [[ $out == *"it is a cancellation; nothing changed; settle the document it cancels, $document." ]] || fail "$out"
 if "$desk" takings settle --document 9999 "${session[@]}" 2>"$work/err"; then fail "a missing document settled"; fi
 grep -q 'Invoice with id 9999 does not exist.' "$work/err" || fail "missing document: $(cat "$work/err")"
+echo "insert into TaxOrders (TO_ID, TO_TAXID, TO_PERID) values (9999, 7, 101); commit;" |
+  isql-fb -q -user SYSDBA "$work/desk.fdb"
 "$desk" takings show --order 9999 "${session[@]}" | grep -q '^Tax order 9999 has no taking.$' || fail "no-taking"
+rc=0
+"$desk" takings show --order 99999 "${session[@]}" >/dev/null 2>"$work/err" || rc=$?
+[[ $rc == 4 ]] && grep -q 'there is no tax order 99999' "$work/err" || fail "a missing order: exit $rc $(cat "$work/err")"
 echo "plexa-desk takings: all good"

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "EmbeddedAccess.h"
+#include "ExitCodes.h"
 #include "InstallLayout.h"
+#include "payments/uInvoiceClass.h"
 #include "plexanoui.h"
 
 namespace desk {
@@ -23,7 +25,7 @@ int RunInCore(const SessionOptions& session, const char* what, const std::functi
     setenv("PLEXA_LOGIN_LIBRARY_DIR", (installed ? folder / "plexanoui" : folder).c_str(), 0);
     if (const std::string problem = EmbeddedAccessProblem(session.connection); !problem.empty()) {
         std::fprintf(stderr, "plexa-desk: %s\n", problem.c_str());
-        return 1;
+        return kExitUnreachable;
     }
     HandRoleToLibrary(session);
     try {
@@ -31,18 +33,26 @@ int RunInCore(const SessionOptions& session, const char* what, const std::functi
                         session.usersFile.c_str());
     } catch (const EPlexaNoUIException& e) {
         PrintFailure("initialisation", e);
-        return 1;
+        return kExitUnreachable;
     }
-    int rc = 0;
+    int rc = kExitDone;
     try {
         ::InitPlexaNoUIUser(session.userId, ToLibrary(session.operatorName).c_str(), "");
-        work();
+    } catch (const EPlexaNoUIException& e) {
+        PrintLoginFailure(session, e);
+        rc = kExitUnreachable;
+    }
+    try {
+        if (rc == kExitDone) work();
     } catch (const EPlexaNoUIException& e) {
         PrintFailure(what, e);
-        rc = 1;
+        rc = kExitRefused;
+    } catch (const plexa::payments::EInvoiceNotFound& e) {
+        std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
+        rc = kExitNotFound;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
-        rc = 1;
+        rc = kExitRefused;
     }
     try {
         ::DeinitPlexaNoUI();

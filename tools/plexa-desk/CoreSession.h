@@ -11,7 +11,8 @@ namespace desk {
 
 // Initialises the core with the session, logs the operator in, runs the
 // work and deinitialises. Prints the failure of any step (as "plexa-desk:
-// <what> failed: ...") and returns the exit code: 0, or 1 on a failure.
+// <what> failed: ...") and returns the exit code: 0; 3 when the session
+// cannot be opened; 4 for a document that is not there; else 1.
 int RunInCore(const SessionOptions& session, const char* what, const std::function<void()>& work);
 
 }  // namespace desk

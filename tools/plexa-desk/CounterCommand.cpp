@@ -8,19 +8,12 @@
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
 #include "DeskSession.h"
+#include "ExitCodes.h"
+#include "Output.h"
+#include "ReadCommand.h"
 
 namespace desk {
 namespace {
-
-const char* documentOf(int type) {
-    switch (type) {
-        case 1: return "cash receipt order";
-        case 3: return "invoice";
-        case 4: return "receipt";
-        case 7: return "receipt for a non-cash payment";
-        default: return "other";
-    }
-}
 
 bool integer(const std::string& text, int& value) {
     char* end = nullptr;
@@ -33,11 +26,28 @@ bool integer(const std::string& text, int& value) {
 int show(const SessionOptions& session) {
     DeskDatabase db(session);
     const std::vector<CounterRow> rows = db.counters();
+    if (OutputFormat() != Format::Text) {
+        List list{{"set", "type", "document", "last_number", "locked", "locked_since", "text"}, {}};
+        for (const CounterRow& row : rows)
+            list.rows.push_back({Value::Integer(row.set), Value::Integer(row.type), Value::Of(DocumentOfCounterType(row.type)),
+                                 Value::Number(row.count, 0), Value::Boolean(row.locked != 0),
+                                 row.lockedAt.empty() ? Value::Null() : Value::Of(row.lockedAt), Value::Of(row.text)});
+        PrintList(list);
+        return kExitDone;
+    }
     std::printf("%-4s %-4s %-32s %12s  %-6s  %s\n", "set", "type", "document", "last number", "locked", "text");
-    for (const CounterRow& row : rows)
-        std::printf("%-4d %-4d %-32s %12.0f  %-6s  %s\n", row.set, row.type, documentOf(row.type), row.count,
+    bool anyLocked = false;
+    for (const CounterRow& row : rows) {
+        std::printf("%-4d %-4d %-32s %12.0f  %-6s  %s\n", row.set, row.type, DocumentOfCounterType(row.type), row.count,
                     row.locked ? "yes" : "no", row.text.c_str());
-    return 0;
+        if (row.locked && !row.lockedAt.empty()) std::printf("     locked since %s\n", row.lockedAt.c_str());
+        anyLocked = anyLocked || row.locked;
+    }
+    if (anyLocked)
+        std::printf("A desk holds a counter locked for a moment while it numbers a payment. Only the lock of a desk\n"
+                    "that died may be cleared, with 'plexa-desk counters unlock --set N --type T', once no desk is\n"
+                    "paying with that counter.\n");
+    return kExitDone;
 }
 
 int unlock(const SessionOptions& session, int set, int type) {
@@ -46,15 +56,15 @@ int unlock(const SessionOptions& session, int set, int type) {
     switch (db.unlock(set, type, last)) {
         case UnlockResult::Unlocked:
             std::printf("Unlocked counter set %d, type %d (%s); the next number is %.0f.\n", set, type,
-                        documentOf(type), last + 1);
+                        DocumentOfCounterType(type), last + 1);
             return 0;
         case UnlockResult::WasFree:
             std::printf("Counter set %d, type %d (%s) was not locked; nothing changed.\n", set, type,
-                        documentOf(type));
+                        DocumentOfCounterType(type));
             return 0;
         case UnlockResult::NoSuchCounter:
             std::fprintf(stderr, "plexa-desk: there is no counter set %d, type %d\n", set, type);
-            return 1;
+            return kExitNotFound;
         case UnlockResult::InUse:
             std::fprintf(stderr,
                          "plexa-desk: counter set %d, type %d is in the middle of a desk's payment; "
@@ -91,12 +101,8 @@ int CountersCommand(const std::vector<std::string>& arguments) {
     } else if (!values.empty()) {
         return UsageError("counters", "unknown option --" + values.begin()->first);
     }
-    try {
-        return action == "show" ? show(session) : unlock(session, set, type);
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "plexa-desk: reading the document counters failed: %s\n", e.what());
-        return 1;
-    }
+    return GuardDatabase("reading the document counters",
+                         [&] { return action == "show" ? show(session) : unlock(session, set, type); });
 }
 
 }  // namespace desk

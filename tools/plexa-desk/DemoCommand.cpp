@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DeskCommand.h"
+#include "DeskInput.h"
 #include "DeskSession.h"
 #include "InitDbCommand.h"
 #include "OrderCommand.h"

@@ -24,6 +24,9 @@ struct DeskCommand {
 const std::vector<DeskCommand>& Commands();
 // Null for an unknown name.
 const DeskCommand* FindCommand(const std::string& name);
+// The command a mistyped name most likely meant (at most two letters off);
+// null when none is that near.
+const char* NearestCommand(const std::string& name);
 
 // The overview of all commands; plexa-desk --help.
 void PrintUsage(std::FILE* out);

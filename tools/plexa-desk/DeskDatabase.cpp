@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +93,20 @@ public:
 
     void setInteger(unsigned i, int value) {
         std::memcpy(&buffer_[meta_->getOffset(st_, i)], &value, sizeof value);
+        setNull(i, false);
+    }
+    // A text parameter: CHAR or VARCHAR, cut to the declared length.
+    void setText(unsigned i, const std::string& bytes) {
+        unsigned char* at = &buffer_[meta_->getOffset(st_, i)];
+        const unsigned room = meta_->getLength(st_, i);
+        const auto length = static_cast<unsigned short>(std::min<std::size_t>(bytes.size(), room));
+        if ((meta_->getType(st_, i) & ~1u) == SQL_VARYING) {
+            std::memcpy(at, &length, sizeof length);
+            std::memcpy(at + sizeof length, bytes.data(), length);
+        } else {
+            std::memset(at, ' ', room);
+            std::memcpy(at, bytes.data(), length);
+        }
         setNull(i, false);
     }
     void setNull(unsigned i, bool isNull) {
@@ -213,6 +228,7 @@ ShownValue shownValue(ThrowStatusWrapper* st, IMessageMetadata* meta, const unsi
 struct DeskDatabase::Handles {
     IProvider* provider = nullptr;
     IAttachment* attachment = nullptr;
+    ITransaction* reading = nullptr;  // the read-only snapshot of rows()
 };
 
 DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_unique<Handles>()) {
@@ -241,11 +257,25 @@ DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_u
         const std::string text = statusText(e);
         st.dispose();
         handles_->provider->release();
-        throw std::runtime_error(text);
+        throw DatabaseUnreachable(text);
     }
 }
 
+void DeskDatabase::endReading() noexcept {
+    if (!handles_->reading) return;
+    ThrowStatusWrapper st(master()->getStatus());
+    try {
+        // It only read: its end changes nothing.
+        handles_->reading->commit(&st);
+    } catch (const FbException&) {
+        handles_->reading->release();
+    }
+    handles_->reading = nullptr;
+    st.dispose();
+}
+
 DeskDatabase::~DeskDatabase() {
+    endReading();
     ThrowStatusWrapper st(master()->getStatus());
     try {
         if (handles_->attachment) handles_->attachment->detach(&st);
@@ -257,30 +287,40 @@ DeskDatabase::~DeskDatabase() {
 }
 
 std::vector<CounterRow> DeskDatabase::counters() {
+    // The time of a lock is kept by installations whose schema has it.
+    const std::string lockedAt =
+        hasColumn("DOCCOUNTS", "DC_LOCKEDAT") ? "DC_LOCKEDAT" : "cast(null as timestamp)";
+    const std::string sql =
+        "select cast(DC_ID as integer), cast(DC_DOCTYPE as integer), cast(DC_COUNT as double precision), "
+        "cast(DC_LOCKED as integer), cast(DC_TEXT as varchar(100)), " +
+        lockedAt + " from DocCounts order by 1, 2";
     std::vector<CounterRow> result;
-    for (const ShownRow& row :
-         rows("select cast(DC_ID as integer), cast(DC_DOCTYPE as integer), cast(DC_COUNT as double precision), "
-              "cast(DC_LOCKED as integer), cast(DC_TEXT as varchar(100)) from DocCounts order by 1, 2",
-              {})) {
+    for (const ShownRow& row : rows(sql.c_str(), {})) {
         const auto number = [&](std::size_t i) { return row[i].null ? 0.0 : std::stod(row[i].text); };
         result.push_back({static_cast<int>(number(0)), static_cast<int>(number(1)), number(2),
-                          static_cast<int>(number(3)), row[4].text});
+                          static_cast<int>(number(3)), row[4].text, row[5].null ? std::string() : row[5].text});
     }
     return result;
 }
 
-std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<int>& parameters) {
+std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<DbValue>& parameters) {
     ThrowStatusWrapper st(master()->getStatus());
-    ITransaction* tra = nullptr;
     IResultSet* cursor = nullptr;
     std::vector<ShownRow> result;
     try {
-        static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                                 isc_tpb_rec_version};
-        tra = handles_->attachment->startTransaction(&st, sizeof readOnly, readOnly);
+        if (!handles_->reading) {
+            static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
+                                                     isc_tpb_nowait};
+            handles_->reading = handles_->attachment->startTransaction(&st, sizeof readOnly, readOnly);
+        }
+        ITransaction* tra = handles_->reading;
         Statement select(&st, handles_->attachment, tra, sql);
         Message input(&st, select->getInputMetadata(&st));
-        for (std::size_t i = 0; i < parameters.size(); ++i) input.setInteger(static_cast<unsigned>(i), parameters[i]);
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            const auto at = static_cast<unsigned>(i);
+            if (const int* number = std::get_if<int>(&parameters[i])) input.setInteger(at, *number);
+            else input.setText(at, ToLibrary(std::get<std::string>(parameters[i])));
+        }
         Message row(&st, select->getOutputMetadata(&st));
         const unsigned columns = row.metadata()->getCount(&st);
         cursor = select->openCursor(&st, tra, input.metadata(), input.data(), row.metadata(), 0);
@@ -291,24 +331,24 @@ std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<int>
         }
         cursor->close(&st);
         cursor = nullptr;
-        tra->commit(&st);
-        tra = nullptr;
         st.dispose();
         return result;
     } catch (const FbException& e) {
         const std::string text = statusText(e);
         if (cursor) cursor->release();
-        if (tra) tra->release();
         st.dispose();
         throw std::runtime_error(text);
     }
 }
 
 void DeskDatabase::execute(const std::vector<std::string>& statements) {
+    endReading();
     ThrowStatusWrapper st(master()->getStatus());
     ITransaction* tra = nullptr;
     try {
-        tra = handles_->attachment->startTransaction(&st, 0, nullptr);
+        static const unsigned char readWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                  isc_tpb_rec_version, isc_tpb_wait};
+        tra = handles_->attachment->startTransaction(&st, sizeof readWrite, readWrite);
         for (const std::string& sql : statements)
             handles_->attachment->execute(&st, tra, 0, sql.c_str(), 1, nullptr, nullptr, nullptr, nullptr);
         tra->commit(&st);
@@ -321,7 +361,15 @@ void DeskDatabase::execute(const std::vector<std::string>& statements) {
     }
 }
 
+bool DeskDatabase::hasColumn(const char* table, const char* column) {
+    return !rows("select 1 from rdb$relation_fields where rdb$relation_name = cast(? as varchar(63)) and "
+                 "rdb$field_name = cast(? as varchar(63))",
+                 {std::string(table), std::string(column)})
+                .empty();
+}
+
 UnlockResult DeskDatabase::unlock(int set, int type, double& lastNumber) {
+    endReading();
     ThrowStatusWrapper st(master()->getStatus());
     ITransaction* tra = nullptr;
     try {

@@ -5,7 +5,9 @@
 // installation's default login when those are empty, as the library does.
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "DeskSession.h"
@@ -17,7 +19,8 @@ struct CounterRow {
     int type = 0;
     double count = 0;
     int locked = 0;
-    std::string text;  // UTF-8
+    std::string text;      // UTF-8
+    std::string lockedAt;  // "dd.mm.yyyy hh:nn", empty when free or not kept
 };
 
 // One value of a row read for showing: integers as digits, other numbers
@@ -30,6 +33,17 @@ using ShownRow = std::vector<ShownValue>;
 
 enum class UnlockResult { Unlocked, WasFree, NoSuchCounter, InUse };
 
+// A parameter of a select: an integer, or a text in UTF-8 (sent in
+// Windows-1251).
+using DbValue = std::variant<int, std::string>;
+
+// The database could not be opened (not there, not reachable, login
+// refused): the server's message.
+class DatabaseUnreachable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // One index of the database and what its statistics say: the number of
 // distinct keys the server plans with (0: none known, as for an empty table).
 struct IndexStatistics {
@@ -40,16 +54,21 @@ struct IndexStatistics {
 
 class DeskDatabase {
 public:
-    // Raises std::runtime_error with the server's message.
+    // Raises DatabaseUnreachable with the server's message.
     explicit DeskDatabase(const SessionOptions& session);
     ~DeskDatabase();
     DeskDatabase(const DeskDatabase&) = delete;
     DeskDatabase& operator=(const DeskDatabase&) = delete;
 
     std::vector<CounterRow> counters();
-    // The rows of a select whose parameters are integers, in a read-only
-    // transaction.
-    std::vector<ShownRow> rows(const char* sql, const std::vector<int>& parameters);
+    // The rows of a select, read in the one read-only transaction that this
+    // object keeps from its first read to its end (or to a write of its
+    // own, which the reads after it see), so that everything a command
+    // shows comes from one snapshot. Raises std::runtime_error with the
+    // server's message.
+    std::vector<ShownRow> rows(const char* sql, const std::vector<DbValue>& parameters);
+    // Whether a column exists (an installation may predate it).
+    bool hasColumn(const char* table, const char* column);
     // Runs statements without parameters (an administrator's DDL) in one
     // transaction: all of them or none.
     void execute(const std::vector<std::string>& statements);
@@ -63,6 +82,9 @@ public:
     void refreshStatistics(const std::string& index);
 
 private:
+    // Ends the kept read-only transaction; the next read starts a new one.
+    void endReading() noexcept;
+
     struct Handles;
     std::unique_ptr<Handles> handles_;
 };

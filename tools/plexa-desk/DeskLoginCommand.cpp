@@ -49,8 +49,8 @@ bool passwordLiteral(const std::string& password, std::string& literal, std::str
 }
 
 bool loginExists(DeskDatabase& db, const std::string& name) {
-    const std::string sql = "select count(*) from SEC$USERS where SEC$USER_NAME = '" + name + "'";
-    const std::vector<ShownRow> rows = db.rows(sql.c_str(), {});
+    const std::vector<ShownRow> rows =
+        db.rows("select count(*) from SEC$USERS where SEC$USER_NAME = cast(? as varchar(63))", {name});
     return !rows.empty() && !rows[0][0].null && rows[0][0].text != "0";
 }
 

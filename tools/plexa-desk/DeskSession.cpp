@@ -1,5 +1,6 @@
 #include "DeskSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,8 @@
 
 #include "DeskCommand.h"
 #include "EmbeddedAccess.h"
+#include "DeskInput.h"
+#include "ExitCodes.h"
 
 #include "platform/Cp1251.h"
 
@@ -43,6 +46,8 @@ bool isSessionOption(const std::string& name) {
     SessionOptions probe;
     return apply(probe, name, "0");
 }
+
+bool readable(const std::string& path) { return std::ifstream(path).good(); }
 
 bool readConfig(const std::string& path, SessionOptions& options) {
     std::ifstream in(path);
@@ -122,6 +127,7 @@ bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options,
         }
     }
     for (const auto& [name, value] : given) apply(options, name, value);
+    if (!CheckLibraryText("--operator", options.operatorName, error)) return false;
     args = rest;
     return resolvePassword(options, error);
 }
@@ -145,6 +151,32 @@ bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string,
 
 std::string ToLibrary(const std::string& utf8) { return plexa::cp1251::fromUtf8(utf8); }
 std::string FromLibrary(const std::string& cp1251) { return plexa::cp1251::toUtf8(cp1251); }
+
+bool IsSessionOptionName(const std::string& name) { return name == "config" || isSessionOption(name); }
+
+bool TakeFlag(std::vector<std::string>& args, const char* flag) {
+    const auto end = std::remove(args.begin(), args.end(), std::string(flag));
+    const bool found = end != args.end();
+    args.erase(end, args.end());
+    return found;
+}
+
+bool HasOperator(const SessionOptions& options, std::string& error) {
+    if (options.userId != 0) return true;
+    error = "the operator is missing: --user ID (the operator's user id) logs in";
+    return false;
+}
+
+void PrintLoginFailure(const SessionOptions& options, const EPlexaNoUIException& e) {
+    PrintFailure("login", e);
+    if (options.usersFile.empty())
+        std::fprintf(stderr, "plexa-desk: no --users-file was given: without the file of allowed users nobody may "
+                             "log in\n");
+    else if (!readable(options.usersFile))
+        std::fprintf(stderr, "plexa-desk: the users file %s cannot be read, so nobody may log in; the user may "
+                             "well be allowed\n",
+                     options.usersFile.c_str());
+}
 
 void PrintFailure(const char* what, const EPlexaNoUIException& e) {
     std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
@@ -174,7 +206,7 @@ bool OpenSession(Library& lib, const SessionOptions& options) {
         lib.fn<decltype(InitPlexaNoUIUser)>("InitPlexaNoUIUser")(options.userId,
                                                                  ToLibrary(options.operatorName).c_str(), "");
     } catch (const EPlexaNoUIException& e) {
-        PrintFailure("login", e);
+        PrintLoginFailure(options, e);
         return false;
     }
     return true;
@@ -182,7 +214,7 @@ bool OpenSession(Library& lib, const SessionOptions& options) {
 
 int RunAddCommand(const std::vector<std::string>& arguments, const char* command, const char* what,
                   const std::function<bool(const NamedValues&, std::string&)>& parse,
-                  const std::function<void(Library&)>& work) {
+                  const SessionWork& work) {
     if (arguments.empty() || arguments[0] != "add")
         return UsageError(command, arguments.empty() ? std::string("the action add is missing") : "unknown action " + arguments[0]);
     return RunSessionCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()), command, what, parse,
@@ -191,21 +223,20 @@ int RunAddCommand(const std::vector<std::string>& arguments, const char* command
 
 int RunSessionCommand(std::vector<std::string> args, const char* command, const char* what,
                       const std::function<bool(const NamedValues&, std::string&)>& parse,
-                      const std::function<void(Library&)>& work) {
+                      const SessionWork& work) {
     SessionOptions session;
     NamedValues values;
     std::string error;
     if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error) ||
-        !parse(values, error))
+        !parse(values, error) || !HasOperator(session, error))
         return UsageError(command, error);
     Library lib;
-    if (!OpenSession(lib, session)) return 1;
+    if (!OpenSession(lib, session)) return kExitUnreachable;
     try {
-        work(lib);
-        return 0;
+        return work(lib, session);
     } catch (const EPlexaNoUIException& e) {
         PrintFailure(what, e);
-        return 1;
+        return kExitRefused;
     }
 }
 

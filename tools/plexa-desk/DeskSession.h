@@ -45,22 +45,37 @@ bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string,
 // installation's setting $PLEXA_DB_ROLE.
 void HandRoleToLibrary(const SessionOptions& options);
 
+// True for the name (without "--") of a session option or --config.
+bool IsSessionOptionName(const std::string& name);
+// Removes every word equal to flag; true when there was one.
+bool TakeFlag(std::vector<std::string>& args, const char* flag);
+
+// Whether the options name an operator; false with the message for the
+// person when --user is missing.
+bool HasOperator(const SessionOptions& options, std::string& error);
+
 // Initialises the library and logs the operator in; prints the library's
-// message and returns false when either fails.
+// message (with what plexa-desk can tell about a refused login) and returns
+// false when either fails.
 bool OpenSession(Library& lib, const SessionOptions& options);
+// A login the library refused, said with what plexa-desk can tell: no
+// users file given, or one that is not there.
+void PrintLoginFailure(const SessionOptions& options, const EPlexaNoUIException& e);
 
 // A subcommand that works in a session: takes the session options and the
 // --name value pairs, lets parse read the values, opens the session and runs
 // the work. A usage error is reported with the usage of command. Returns the
-// exit code: 2 for a usage error, 1 for a failure.
+// exit code: 2 for a usage error, 3 when the session cannot be opened, 1 for
+// a failure of the library, or what the work returns.
 using NamedValues = std::map<std::string, std::string>;
+using SessionWork = std::function<int(Library&, const SessionOptions&)>;
 int RunSessionCommand(std::vector<std::string> args, const char* command, const char* what,
                       const std::function<bool(const NamedValues&, std::string&)>& parse,
-                      const std::function<void(Library&)>& work);
+                      const SessionWork& work);
 // The same after the action word "add".
 int RunAddCommand(const std::vector<std::string>& arguments, const char* command, const char* what,
                   const std::function<bool(const NamedValues&, std::string&)>& parse,
-                  const std::function<void(Library&)>& work);
+                  const SessionWork& work);
 
 // A decimal identifier from 1 to 2147483647; false for anything else.
 bool PositiveId(const std::string& word, int& id);

@@ -5,7 +5,9 @@
 
 #include "CoreSession.h"
 #include "DeskCommand.h"
+#include "DeskInput.h"
 #include "DeskSession.h"
+#include "Output.h"
 #include "PayCommand.h"
 #include "payments/uInvoiceActions.h"
 #include "payments/uInvoiceClass.h"
@@ -41,12 +43,41 @@ void printDocument(int documentId) {
                 "non-cash receipt %.0f\n",
                 amount(document.PaySum).c_str(), amount(document.PayDDS).c_str(), document.InvoiceNum,
                 document.PKONum, document.PKWNum, document.BONum);
-    std::printf("  %-4s  %-9s  %10s  %8s  %6s  %s\n", "line", "order", "amount", "VAT", "rate", "text");
+    std::printf("  %-4s  %-9s  %10s  %8s  %6s  %9s  %10s  %s\n", "line", "order", "amount", "VAT", "rate",
+                "interest", "total", "text");
     for (std::size_t i = 0; i < document.LineCount(); ++i) {
         const plexa::payments::TInvoiceDetailClass& line = document.Line(i);
-        std::printf("  %-4zu  %-9d  %10s  %8s  %6s  %s\n", i + 1, line.VID, amount(line.Sum).c_str(),
-                    amount(line.DDS).c_str(), amount(line.DDSPercent).c_str(), FromLibrary(line.Text).c_str());
+        const std::string order = line.VID == 0 ? std::string("interest") : std::to_string(line.VID);
+        std::printf("  %-4zu  %-9s  %10s  %8s  %6s  %9s  %10s  %s\n", i + 1, order.c_str(), amount(line.Sum).c_str(),
+                    amount(line.DDS).c_str(), amount(line.DDSPercent).c_str(), amount(line.Interest).c_str(),
+                    amount(line.Total).c_str(), FromLibrary(line.Text).c_str());
     }
+}
+
+void printDocumentJson(int documentId) {
+    plexa::payments::TInvoiceClass document;
+    document.Load(documentId);
+    const std::string designation = plexa::payments::InvoiceActions::GetInvoiceNumber(documentId);
+    List lines{{"line", "order", "amount", "vat", "rate", "interest", "total", "text"}, {}};
+    for (std::size_t i = 0; i < document.LineCount(); ++i) {
+        const plexa::payments::TInvoiceDetailClass& line = document.Line(i);
+        lines.rows.push_back({Value::Integer(static_cast<long long>(i + 1)), Value::Integer(line.VID),
+                              Value::Number(line.Sum), Value::Number(line.DDS), Value::Number(line.DDSPercent),
+                              Value::Number(line.Interest), Value::Number(line.Total),
+                              Value::Of(FromLibrary(line.Text))});
+    }
+    const Record head = {{"id", Value::Integer(document.ID)},
+                         {"designation", Value::Of(FromLibrary(designation))},
+                         {"state", Value::Of(stateText(document.Anul))},
+                         {"paid", Value::Of(DayText(document.PayDate))},
+                         {"way", Value::Of(document.PayWay ? std::string(1, document.PayWay) : std::string())},
+                         {"operator", Value::Integer(document.OperatorID)},
+                         {"operator_name", Value::Of(FromLibrary(document.OperatorName))},
+                         {"total", Value::Number(document.PaySum)},
+                         {"vat", Value::Number(document.PayDDS)}};
+    std::string object = JsonObject(head);
+    object.pop_back();
+    std::printf("%s, \"lines\": %s}\n", object.c_str(), JsonArray(lines).c_str());
 }
 
 }  // namespace
@@ -66,8 +97,12 @@ int DocumentCommand(const std::vector<std::string>& arguments) {
     int id = 0;
     if (!PositiveId(args[0], id)) return UsageError("document", "the document id " + args[0] + " is not a positive integer");
     if (session.connection.empty()) return UsageError("document", "the database is missing (--db or --connection)");
+    if (!HasOperator(session, error)) return UsageError("document", error);
     const std::string what = "reading document " + args[0];
-    return RunInCore(session, what.c_str(), [&] { printDocument(id); });
+    return RunInCore(session, what.c_str(), [&] {
+        if (OutputFormat() == Format::Json) printDocumentJson(id);
+        else printDocument(id);
+    });
 }
 
 }  // namespace desk

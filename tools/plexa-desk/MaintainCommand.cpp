@@ -7,6 +7,7 @@
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
 #include "DeskSession.h"
+#include "ExitCodes.h"
 
 namespace desk {
 namespace {
@@ -39,6 +40,9 @@ int MaintainCommand(const std::vector<std::string>& arguments) {
     if (session.connection.empty()) return UsageError("maintain", "the database is missing (--db or --connection)");
     try {
         return refresh(session);
+    } catch (const DatabaseUnreachable& e) {
+        std::fprintf(stderr, "plexa-desk: cannot open the database: %s\n", e.what());
+        return kExitUnreachable;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plexa-desk: refreshing the index statistics failed: %s\n", e.what());
         return 1;

@@ -21,8 +21,6 @@ struct CreatedOrder {
 
 // Creates the order through InsertTaxOrder2; raises what the library raises.
 CreatedOrder CreateOrder(Library& lib, const OrderFields& order);
-// "dd.mm.yyyy" as a day count; false when it is not such a date.
-bool ParseDay(const std::string& text, double& day);
 
 int OrderCommand(const std::vector<std::string>& args);
 int PricesCommand(const std::vector<std::string>& args);

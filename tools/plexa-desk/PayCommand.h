@@ -15,8 +15,6 @@ struct PaidDocument {
 
 // Pays through PayTaxOrders; raises what the library raises.
 PaidDocument PayOrders(Library& lib, const std::string& orderIds, char payWay, double realPayDate);
-// "dd.mm.yyyy hh:nn" of a day count.
-std::string DayText(double day);
 
 int PayCommand(const std::vector<std::string>& args);
 

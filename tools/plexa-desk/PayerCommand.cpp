@@ -2,7 +2,14 @@
 
 #include <cstdio>
 
+#include "DeskCommand.h"
+#include "DeskDatabase.h"
+#include "DeskInput.h"
 #include "DeskSession.h"
+#include "ExitCodes.h"
+#include "ListCommands.h"
+#include "Output.h"
+#include "ReadCommand.h"
 
 namespace desk {
 
@@ -31,6 +38,7 @@ bool PayerFromValues(const std::map<std::string, std::string>& values, PayerFiel
             error = "unknown option --" + name;
             return false;
         }
+        if (!CheckLibraryText("--" + name, value, error)) return false;
         payer.*(field->second) = value;
     }
     if (payer.name.empty()) {
@@ -40,13 +48,64 @@ bool PayerFromValues(const std::map<std::string, std::string>& values, PayerFiel
     return true;
 }
 
+namespace {
+
+// The highest payer id before the registration: a returned id above it is a
+// payer the library added, one at or below it a payer it found.
+int highestPayerId(DeskDatabase& db) {
+    const std::vector<ShownRow> rows = db.rows("select max(PER_ID) from Persons", {});
+    return rows.empty() || rows[0][0].null ? -1 : std::stoi(rows[0][0].text);
+}
+
+int addPayer(Library& lib, const SessionOptions& session, const PayerFields& payer) {
+    int before = -1;
+    {
+        DeskDatabase db(session);
+        before = highestPayerId(db);
+    }
+    const int id = RegisterPayer(lib, payer);
+    std::string name, egn;
+    try {
+        DeskDatabase db(session);
+        const std::vector<ShownRow> rows = db.rows("select PER_NAME, PER_EGN from Persons where PER_ID = ?", {id});
+        if (!rows.empty()) name = rows[0][0].text, egn = rows[0][1].text;
+    } catch (const std::runtime_error& e) {
+        // The registration stands; only its echo is short.
+        std::fprintf(stderr, "plexa-desk: payer %d is registered, but reading it back failed: %s\n", id, e.what());
+    }
+    const bool added = id > before;
+    if (OutputFormat() == Format::Json) {
+        std::printf("%s\n", JsonObject({{"id", Value::Integer(id)},
+                                         {"outcome", Value::Of(added ? "added" : "found")},
+                                         {"name", Value::Of(name)},
+                                         {"egn", Value::Of(egn)}})
+                                .c_str());
+        return kExitDone;
+    }
+    std::printf("Payer %d %s: %s%s%s\n", id, added ? "added" : "found", name.c_str(), egn.empty() ? "" : ", ",
+                egn.c_str());
+    if (!added && name != payer.name)
+        std::printf("  (the library matched the payer by the cleared EGN or name; the name typed was %s)\n",
+                    payer.name.c_str());
+    return kExitDone;
+}
+
+}  // namespace
+
 int PayerCommand(const std::vector<std::string>& arguments) {
+    if (!arguments.empty() && (arguments[0] == "find" || arguments[0] == "show")) {
+        const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+        return arguments[0] == "find" ? PayerFindCommand(rest) : PayerShowCommand(rest);
+    }
     PayerFields payer;
     return RunAddCommand(
         arguments, "payer",
         "registering the payer",
         [&](const NamedValues& values, std::string& error) { return PayerFromValues(values, payer, error); },
-        [&](Library& lib) { std::printf("Payer %d: %s\n", RegisterPayer(lib, payer), payer.name.c_str()); });
+        [&](Library& lib, const SessionOptions& session) {
+            return GuardDatabase("reading the payers (nothing registered)",
+                                 [&] { return addPayer(lib, session, payer); });
+        });
 }
 
 }  // namespace desk

@@ -1,11 +1,22 @@
 #include "PrintCommand.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <algorithm>
 
 #include "DeskCommand.h"
 #include "DeskSession.h"
+#include "ExitCodes.h"
+#include "ListCommands.h"
+#include "Output.h"
 
 namespace desk {
 namespace {
@@ -55,6 +66,67 @@ bool TakeDocumentArguments(const char* command, std::vector<std::string> args, S
     return true;
 }
 
+// The kinds of document a payment has, by their --type (1 to 6).
+struct PaymentDocuments {
+    bool has[7] = {};
+    bool any() const { return has[1] || has[2] || has[3] || has[4]; }
+};
+
+const char* const kTypeNames[7] = {"",
+                                   "receipt",
+                                   "cash receipt order",
+                                   "receipt for a non-cash payment",
+                                   "invoice",
+                                   "voucher to the cash receipt order",
+                                   "voucher to the invoice"};
+
+PaymentDocuments documentsOf(Library& lib, int documentId) {
+    PlexaBoolean pkw = 0, pko = 0, bo = 0, invoice = 0, orderVoucher = 0, invoiceVoucher = 0;
+    lib.fn<decltype(EnumPayDocs)>("EnumPayDocs")(documentId, &pkw, &pko, &bo, &invoice);
+    lib.fn<decltype(EnumPayDocsAdd)>("EnumPayDocsAdd")(&orderVoucher, &invoiceVoucher);
+    PaymentDocuments docs;
+    docs.has[1] = pkw != 0;
+    docs.has[2] = pko != 0;
+    docs.has[3] = bo != 0;
+    docs.has[4] = invoice != 0;
+    docs.has[5] = pko && orderVoucher;
+    docs.has[6] = invoice && invoiceVoucher;
+    return docs;
+}
+
+std::string typesText(const PaymentDocuments& docs) {
+    std::string text;
+    for (int type = 1; type <= 6; ++type)
+        if (docs.has[type])
+            text += (text.empty() ? "" : ", ") + std::string("--type ") + std::to_string(type) + " " + kTypeNames[type];
+    return text.empty() ? "none" : text;
+}
+
+// Writes the bytes beside the file and moves them into place whole: an
+// interrupted write leaves no cut file. Without force an existing file
+// stays as it is.
+bool writeWhole(const std::string& path, const std::string& bytes, bool force, std::string& error) {
+    std::string aside = path + ".partial-XXXXXX";
+    const int fd = mkstemp(aside.data());
+    if (fd < 0) {
+        error = "cannot write beside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // The mode a plain creation would give, not mkstemp's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = force ? ::rename(aside.c_str(), path.c_str()) == 0 : ::link(aside.c_str(), path.c_str()) == 0;
+    if (!ok)
+        error = errno == EEXIST ? path + " exists already; --force replaces it"
+                                : "cannot write " + path + ": " + std::strerror(errno);
+    ::unlink(aside.c_str());
+    return ok;
+}
+
 }  // namespace
 
 std::string DocumentText(Library& lib, int documentId, int type) {
@@ -66,10 +138,12 @@ std::string DocumentText(Library& lib, int documentId, int type) {
     return text;
 }
 
-int PrintCommand(const std::vector<std::string>& args) {
+int PrintCommand(const std::vector<std::string>& arguments) {
     SessionOptions session;
     NamedValues values;
     int documentId = 0, exitCode = 0, type = 0;
+    std::vector<std::string> args = arguments;
+    const bool force = TakeFlag(args, "--force");
     if (!TakeDocumentArguments("print", args, session, values, documentId, exitCode)) return exitCode;
     std::string rawFile;
     for (const auto& [name, value] : values) {
@@ -82,52 +156,68 @@ int PrintCommand(const std::vector<std::string>& args) {
         }
     }
     if (type == 0) return UsageError("print", "the document type --type is missing");
+    if (force && rawFile.empty()) return UsageError("print", "--force goes with --raw FILE");
+    if (std::string error; !HasOperator(session, error)) return UsageError("print", error);
+    std::error_code ec;
+    if (!rawFile.empty() && !force && std::filesystem::exists(rawFile, ec))
+        return UsageError("print", rawFile + " exists already; --force replaces it");
     // The documents take the currency format from the regional settings.
     std::setlocale(LC_MONETARY, "");
     Library lib;
-    if (!OpenSession(lib, session)) return 1;
+    if (!OpenSession(lib, session)) return kExitUnreachable;
     try {
+        // A kind the payment has not would reach the person as the
+        // library's internal wording; name the kinds it has instead.
+        const PaymentDocuments docs = documentsOf(lib, documentId);
+        if (!docs.has[type]) {
+            std::fprintf(stderr, "plexa-desk: document %d has no %s (--type %d); it has: %s\n", documentId,
+                         kTypeNames[type], type, typesText(docs).c_str());
+            return kExitNotFound;
+        }
         const std::string text = DocumentText(lib, documentId, type);
         if (rawFile.empty()) {
             std::fputs(FromLibrary(text).c_str(), stdout);
-            return 0;
+            return kExitDone;
         }
-        std::FILE* out = std::fopen(rawFile.c_str(), "wb");
-        if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
-            std::fprintf(stderr, "plexa-desk: cannot write %s\n", rawFile.c_str());
-            return 1;
+        std::string error;
+        if (!writeWhole(rawFile, text, force, error)) {
+            std::fprintf(stderr, "plexa-desk: %s\n", error.c_str());
+            return kExitRefused;
         }
-        return 0;
+        return kExitDone;
     } catch (const EPlexaNoUIException& e) {
         PrintFailure("printing the document", e);
-        return 1;
+        return kExitRefused;
     }
 }
 
 int DocumentsCommand(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--day") != args.end()) return DocumentsOfDayCommand(args);
     SessionOptions session;
     NamedValues values;
     int documentId = 0, exitCode = 0;
     if (!TakeDocumentArguments("documents", args, session, values, documentId, exitCode)) return exitCode;
     if (!values.empty()) return UsageError("documents", "unknown option --" + values.begin()->first);
+    std::string error;
+    if (!HasOperator(session, error)) return UsageError("documents", error);
     Library lib;
-    if (!OpenSession(lib, session)) return 1;
+    if (!OpenSession(lib, session)) return kExitUnreachable;
     try {
-        PlexaBoolean pkw = 0, pko = 0, bo = 0, invoice = 0, orderVoucher = 0, invoiceVoucher = 0;
-        lib.fn<decltype(EnumPayDocs)>("EnumPayDocs")(documentId, &pkw, &pko, &bo, &invoice);
-        lib.fn<decltype(EnumPayDocsAdd)>("EnumPayDocsAdd")(&orderVoucher, &invoiceVoucher);
+        const PaymentDocuments docs = documentsOf(lib, documentId);
+        List list{{"type", "document"}, {}};
+        for (int type = 1; type <= 6; ++type)
+            if (docs.has[type]) list.rows.push_back({Value::Integer(type), Value::Of(kTypeNames[type])});
+        if (OutputFormat() != Format::Text) {
+            PrintList(list);
+            return kExitDone;
+        }
         std::printf("Document %d:\n", documentId);
-        if (pkw) std::printf("  --type 1  receipt\n");
-        if (pko) std::printf("  --type 2  cash receipt order\n");
-        if (bo) std::printf("  --type 3  receipt for a non-cash payment\n");
-        if (invoice) std::printf("  --type 4  invoice\n");
-        if (pko && orderVoucher) std::printf("  --type 5  voucher to the cash receipt order\n");
-        if (invoice && invoiceVoucher) std::printf("  --type 6  voucher to the invoice\n");
-        if (!pkw && !pko && !bo && !invoice) std::printf("  no documents\n");
-        return 0;
+        for (const auto& row : list.rows) std::printf("  --type %s  %s\n", row[0].text.c_str(), row[1].text.c_str());
+        if (!docs.any()) std::printf("  no documents\n");
+        return kExitDone;
     } catch (const EPlexaNoUIException& e) {
         PrintFailure("listing the documents", e);
-        return 1;
+        return kExitRefused;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include "DeskCommand.h"
 #include "DeskDatabase.h"
+#include "ExitCodes.h"
+#include "Output.h"
+#include "ReadCommand.h"
 #include "AnnulCommand.h"
 #include "CoreSession.h"
 #include "OrderCommand.h"
@@ -56,6 +59,42 @@ void printTaking(DeskDatabase& db, int takingId) {
     }
 }
 
+// A taking as one JSON object with its payment rows.
+std::string takingJson(DeskDatabase& db, int takingId) {
+    const std::vector<ShownRow> takings = db.rows(kTakingSql, {takingId});
+    if (takings.empty()) return "";
+    const ShownRow& t = takings.front();
+    List rows{{"num", "date", "way", "document", "expected", "paid", "vat", "document_id", "state", "annuls", "text"},
+              {}};
+    for (const ShownRow& p : db.rows(kPaymentRowsSql, {takingId}))
+        rows.rows.push_back({NumberOf(p[0]), TextOf(p[1]), TextOf(p[2]), TextOf(p[3]), NumberOf(p[4]), NumberOf(p[5]),
+                             NumberOf(p[6]), NumberOf(p[7]), Value::Of(paymentState(text(p, 8))),
+                             text(p, 8) == "2" ? NumberOf(p[9]) : Value::Null(), TextOf(p[10])});
+    std::string object = JsonObject({{"id", NumberOf(t[0])},
+                                     {"application", TextOf(t[1])},
+                                     {"record", NumberOf(t[2])},
+                                     {"type", NumberOf(t[3])},
+                                     {"state", Value::Of(text(t, 7) == "1" ? "annulled" : "active")},
+                                     {"reason", TextOf(t[4])},
+                                     {"owed", NumberOf(t[5])},
+                                     {"owed_vat", NumberOf(t[6])},
+                                     {"annulled_on", TextOf(t[8])},
+                                     {"annul_reason", TextOf(t[9])}});
+    object.pop_back();
+    return object + ", \"rows\": " + JsonArray(rows) + "}";
+}
+
+void printTakings(DeskDatabase& db, const std::vector<ShownRow>& takings) {
+    if (OutputFormat() != Format::Json) {
+        for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
+        return;
+    }
+    std::string array = "[";
+    for (const ShownRow& taking : takings)
+        array += (array.size() > 1 ? ",\n " : "") + takingJson(db, std::atoi(text(taking, 0).c_str()));
+    std::printf("%s]\n", array.c_str());
+}
+
 const char* settlementText(plexa::takings::TSettlementOutcome outcome) {
     using plexa::takings::TSettlementOutcome;
     switch (outcome) {
@@ -90,16 +129,20 @@ int settle(const SessionOptions& session, int documentId) {
 
 void PrintTakingsOfOrder(const SessionOptions& session, int orderId) {
     DeskDatabase db(session);
+    if (db.rows("select 1 from TaxOrders where TO_ID = ?", {orderId}).empty())
+        throw NothingThere("there is no tax order " + std::to_string(orderId));
     const std::vector<ShownRow> takings = db.rows(kTakingOfOrderSql, {orderId});
-    if (takings.empty()) std::printf("Tax order %d has no taking.\n", orderId);
-    for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
+    if (takings.empty() && OutputFormat() != Format::Json) std::printf("Tax order %d has no taking.\n", orderId);
+    printTakings(db, takings);
 }
 
 void PrintTakingsOfDocument(const SessionOptions& session, int documentId) {
     DeskDatabase db(session);
+    if (db.rows("select 1 from Invoices where IN_ID = ?", {documentId}).empty())
+        throw NothingThere("there is no document " + std::to_string(documentId));
     const std::vector<ShownRow> takings = db.rows(kTakingsOfDocumentSql, {documentId});
-    if (takings.empty()) std::printf("No payment row names document %d.\n", documentId);
-    for (const ShownRow& taking : takings) printTaking(db, std::atoi(text(taking, 0).c_str()));
+    if (takings.empty() && OutputFormat() != Format::Json) std::printf("No payment row names document %d.\n", documentId);
+    printTakings(db, takings);
 }
 
 void DemoTakings(Library& lib, const SessionOptions& session, int payerId) {
@@ -144,15 +187,19 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
     int id = 0;
     if (!PositiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
     if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");
-    if (action == "settle") return settle(session, id);
-    try {
-        if (name == "order") PrintTakingsOfOrder(session, id);
-        else PrintTakingsOfDocument(session, id);
-        return 0;
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "plexa-desk: reading the takings failed: %s\n", e.what());
-        return 1;
+    if (action == "settle") {
+        if (!HasOperator(session, error)) return UsageError("takings", error);
+        return settle(session, id);
     }
+    return GuardDatabase("reading the takings", [&] {
+        try {
+            if (name == "order") PrintTakingsOfOrder(session, id);
+            else PrintTakingsOfDocument(session, id);
+            return kExitDone;
+        } catch (const NothingThere& e) {
+            return NotFound(e.what());
+        }
+    });
 }
 
 }  // namespace desk
