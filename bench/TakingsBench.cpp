@@ -349,6 +349,9 @@ struct Floor : FloorConnection {
       ":PT_ExpectedDDS, :PT_PaySum, :PT_PayDDS, :PT_PayDDSPercent, :PT_RealPaySum, :PT_RealDDSSum, :PT_INID, "       \
       ":PT_OperatorID, :PT_Text, :PT_PayStatus, :PT_ANULNUM)")                                                       \
     X(rowStatus, "update PayTaking set PT_PayStatus = :PT_PayStatus where PT_ID = :PT_ID and PT_NUM = :PT_NUM")     \
+    X(dueRecord, "update or insert into SettlementsDue (SD_INID, SD_KIND) values (:SD_INID, :SD_KIND) "              \
+                 "matching (SD_INID, SD_KIND)")                                                                     \
+    X(dueClear, "delete from SettlementsDue where SD_INID = :SD_INID")                                              \
     X(takingAnnul, "update Taking set T_STATE=:T_STATE,T_AnulOperatorID=:T_AnulOperatorID,T_AnulReason="             \
                    ":T_AnulReason,T_AnulDate=:T_AnulDate where ((T_ID = :T_ID))")
 
@@ -475,9 +478,11 @@ struct Floor : FloorConnection {
         markPaid->set("TO_PAID", V("T")).set("ID0", V(order)).set("OPEN", V("F")).run(t);
         printMark->set("IN_PRINTORIGINAL", V("T")).set("IN_ID", V(document)).run(t);
         designation->set("IN_ID", V(document)).run(t);
+        dueRecord->set("SD_INID", V(document)).set("SD_KIND", V("P")).run(t);
         t->commit(&st);
 
-        // The payment rows of the taking, in their own transaction.
+        // The payment rows of the taking and the removal of the due record, in
+        // their own transaction.
         t = startReadWrite();
         documentRead->set("IN_ID", V(document)).run(t);
         linesRead->set("ID_ID", V(document)).run(t);
@@ -491,6 +496,7 @@ struct Floor : FloorConnection {
             .set("PT_REALPAYSUM", V(price)).set("PT_REALDDSSUM", V(0.0)).set("PT_INID", V(document))
             .set("PT_OPERATORID", V(kUserId)).set("PT_TEXT", V(text)).set("PT_PAYSTATUS", V(0))
             .set("PT_EXTERNALID1", V(0)).set("PT_EXTERNALID2", V(0)).run(t);
+        dueClear->set("SD_INID", V(document)).run(t);
         t->commit(&st);
         return document;
     }
@@ -540,9 +546,11 @@ struct Floor : FloorConnection {
         documentMark->set("IN_ANUL", V("B")).set("REASON", V(std::string("Анулиран документ - "_w) + reason))
             .set("INID", V(document)).set("ACTIVE", V("A")).run(t);
         if (!documentMark->rows()) throw std::runtime_error("floor: the document was not marked");
+        dueRecord->set("SD_INID", V(document)).set("SD_KIND", V("A")).run(t);
         t->commit(&st);
 
-        // The reversal of the payment rows, in their own transaction.
+        // The reversal of the payment rows and the removal of the due record,
+        // in their own transaction.
         t = startReadWrite();
         paymentRows->set("PT_INID", V(document)).run(t);
         const std::string annulText("Анулирано плащане от Vistrel Plexa"_w);
@@ -561,6 +569,7 @@ struct Floor : FloorConnection {
             takingAnnul->set("T_STATE", V(1)).set("T_ANULOPERATORID", V(kUserId)).set("T_ANULREASON", V(annulText))
                 .set("T_ANULDATE", TValue::stamp(std::floor(now))).set("T_ID", taking).run(t);
         }
+        dueClear->set("SD_INID", V(document)).run(t);
         t->commit(&st);
     }
 

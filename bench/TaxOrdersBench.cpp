@@ -228,7 +228,7 @@ int64_t OrderCount(const std::string& path) {
 // benchmark; here both sides create the orders alone.
 void TurnIncomeConnectionOff(const std::string& path) {
     const std::string command = "echo \"update SYSTEM_STRINGS set SYS_STR = '0' where SYS_ID = 14002; commit;\" | "
-                                "isql-fb -q -user SYSDBA '" + path + "' >/dev/null 2>&1";
+                                "timeout -k 5 120 isql-fb -q -user SYSDBA '" + path + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot turn the income connection off in " + path);
 }
 

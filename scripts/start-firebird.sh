@@ -8,6 +8,7 @@ password="${PLEXA_FB_TEST_PASSWORD:-plexa-test}"
 security=/var/lib/firebird/3.0/system/security3.fdb
 create_user="create or alter user $user password '$password' using plugin Srp; commit;"
 listening() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
+source "$(dirname "${BASH_SOURCE[0]}")/time-limit.bash"
 
 if listening; then
   # The server holds its security database: create the login through it,
@@ -15,18 +16,18 @@ if listening; then
   set +u; . /etc/firebird/3.0/SYSDBA.password; set -u
   scratch=/var/lib/firebird/3.0/data/plexa-admin.fdb
   mkdir -p "$(dirname "$scratch")" && chown firebird:firebird "$(dirname "$scratch")" 2>/dev/null || true
-  [ -f "$scratch" ] || echo "CREATE DATABASE '127.0.0.1:$scratch' USER 'SYSDBA' PASSWORD '$ISC_PASSWORD';" | isql-fb -q >/dev/null
-  echo "$create_user" | isql-fb -q -user SYSDBA -password "$ISC_PASSWORD" "127.0.0.1:$scratch" >/dev/null
+  [ -f "$scratch" ] || echo "CREATE DATABASE '127.0.0.1:$scratch' USER 'SYSDBA' PASSWORD '$ISC_PASSWORD';" | limited 120 isql-fb -q >/dev/null
+  echo "$create_user" | limited 120 isql-fb -q -user SYSDBA -password "$ISC_PASSWORD" "127.0.0.1:$scratch" >/dev/null
 else
   # Before the server starts, root opens the security database directly.
-  echo "$create_user" | isql-fb -q -user SYSDBA "$security" >/dev/null
+  echo "$create_user" | limited 120 isql-fb -q -user SYSDBA "$security" >/dev/null
   chown firebird:firebird "$security" 2>/dev/null || true
   # No init system on build machines: start the guardian directly.
   mkdir -p /run/firebird3.0 && chown firebird:firebird /run/firebird3.0 2>/dev/null || true
   if id firebird >/dev/null 2>&1; then
-    su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever"
+    env -u FIREBIRD_LOCK su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever"
   else
-    /usr/sbin/fbguard -daemon -forever
+    env -u FIREBIRD_LOCK /usr/sbin/fbguard -daemon -forever
   fi
   for _ in $(seq 1 50); do listening && break; sleep 0.2; done
 fi
@@ -39,6 +40,6 @@ if [ ! -f "$db" ]; then
   # Created by the server, so that the file belongs to its user.
   set +u; . /etc/firebird/3.0/SYSDBA.password; set -u
   printf "SET SQL DIALECT 1;\nCREATE DATABASE '127.0.0.1:%s' USER 'SYSDBA' PASSWORD '%s' DEFAULT CHARACTER SET WIN1251;\n" \
-    "$db" "$ISC_PASSWORD" | isql-fb -q >/dev/null
+    "$db" "$ISC_PASSWORD" | limited 120 isql-fb -q >/dev/null
 fi
 echo "export PLEXA_FB_SERVER=127.0.0.1 PLEXA_FB_PORT=3050 PLEXA_FB_USER=$user PLEXA_FB_PASSWORD=$password PLEXA_FB_DATABASE=$db"

@@ -27,13 +27,15 @@ export PLEXA_SCHEMA_DIR="$root/db/firebird"
 # The schema databases are built once for this run and copied for each test.
 export PLEXA_TEST_DB_CACHE="$build/test-databases"
 rm -rf "$PLEXA_TEST_DB_CACHE"
+source "$root/scripts/time-limit.bash"
 binaries=(plexa_unit_tests plexa_integration_tests)
 [ "${PLEXA_SANITIZE_HOST:-1}" = 1 ] && binaries+=(plexa_host_tests plexa_companion_tests)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 pids=()
 for binary in "${binaries[@]}"; do
-  "$build/tests/$binary" --gtest_brief=1 >"$logs/$binary" 2>&1 &
+  # A whole binary under the sanitizers takes minutes; a hang ends in 30.
+  limited 1800 "$build/tests/$binary" --gtest_brief=1 >"$logs/$binary" 2>&1 &
   pids+=($!)
 done
 status=0

@@ -10,11 +10,12 @@ export PLEXA_PG_HOST=${PLEXA_PG_HOST:-127.0.0.1} PLEXA_PG_PORT=${PLEXA_PG_PORT:-
 export PLEXA_PG_USER=${PLEXA_PG_USER:-plexa} PLEXA_PG_PASSWORD=${PLEXA_PG_PASSWORD:-plexa}
 export PLEXA_PG_DATABASE=${PLEXA_PG_DATABASE:-plexa_test}
 bash "$root/scripts/start-postgres.sh" >/dev/null
+source "$root/scripts/firebird-lock.bash"
 bash "$root/scripts/build.sh"
 build="${PLEXA_BUILD_DIR:-$root/build}"
 # The schema databases the tests copy are built once per run.
 rm -rf "$build/test-databases"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
 # The unit and integration tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
 bash "$root/scripts/test-deb.sh"

@@ -9,9 +9,11 @@
 # The administrator's login is Firebird's own: $ISC_USER (default SYSDBA)
 # and $ISC_PASSWORD, which a server needs and an embedded file does not. A
 # database on a server is created by the server: nothing local is touched.
-# Each run of isql-fb is limited to $PLEXA_INIT_DB_TIMEOUT seconds (300).
 # Exits non-zero on the first SQL error, with the last lines isql-fb wrote;
-# a database that was created is removed again.
+# a database that was created is removed again. Each isql-fb step has a time
+# limit (PLEXA_ISQL_TIMEOUT seconds, 120 by default): an engine that hangs
+# ends the script with a message and status 124 instead of holding it for
+# ever.
 set -euo pipefail
 
 me=create-db.sh
@@ -28,7 +30,7 @@ fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 isql=${ISQL:-isql-fb}
 user=${ISC_USER:-SYSDBA}
-time_limit=${PLEXA_INIT_DB_TIMEOUT:-300}
+time_limit=${PLEXA_ISQL_TIMEOUT:-120}
 
 if ! command -v "$isql" >/dev/null 2>&1; then
   echo "$me: $isql is missing; it comes with the package firebird3.0-utils (apt-get install firebird3.0-utils)" >&2
@@ -37,7 +39,7 @@ fi
 case $target in
   *\'*) echo "$me: the path must not contain a quote" >&2; exit 2 ;;
 esac
-[[ $time_limit =~ ^[1-9][0-9]*$ ]] || { echo "$me: PLEXA_INIT_DB_TIMEOUT must be a number of seconds" >&2; exit 2; }
+[[ $time_limit =~ ^[1-9][0-9]*$ ]] || { echo "$me: PLEXA_ISQL_TIMEOUT must be a number of seconds" >&2; exit 2; }
 
 # HOST[/PORT]:PATH names a server's database; anything else is a local file.
 on_server=0
@@ -81,7 +83,9 @@ run_isql() {
   timeout --foreground -k 5 "$time_limit" "$isql" -q -b -user "$user" "$@" >"$work/isql.log" 2>&1 || rc=$?
   [[ $rc -eq 0 ]] && return 0
   if [[ $rc -eq 124 || $rc -eq 137 ]]; then
-    echo "$me: $what did not finish within $time_limit seconds (PLEXA_INIT_DB_TIMEOUT); stopped" >&2
+    echo "$me: $what did not finish within $time_limit seconds (PLEXA_ISQL_TIMEOUT); stopped; an embedded" \
+      "Firebird engine may be stuck in its lock folder (${FIREBIRD_LOCK:-/tmp/firebird})" >&2
+    return 124
   else
     echo "$me: $what failed (isql-fb exit status $rc); its last lines:" >&2
     tail -n 20 "$work/isql.log" | sed 's/^/  /' >&2

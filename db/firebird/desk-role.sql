@@ -63,6 +63,11 @@ GRANT SELECT, INSERT, UPDATE ON PAYTAKING TO PLEXA_DESK;
 /* An annulment unlinks the orders of a sibling application's taking. */
 GRANT SELECT, INSERT, DELETE ON TAKINGTAXORDER TO PLEXA_DESK;
 
+/* Settlements due after a payment or an annulment: written in the
+   document's transaction, retried (attempts and the last error) and
+   removed by the transaction that writes the settlement. */
+GRANT SELECT, INSERT, UPDATE, DELETE ON SETTLEMENTSDUE TO PLEXA_DESK;
+
 /* The workstation register and the action log, written by their
    procedures. */
 GRANT SELECT, INSERT ON COMPDESCR TO PLEXA_DESK;

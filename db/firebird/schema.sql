@@ -558,6 +558,21 @@ CREATE TABLE TAKINGTAXORDER (
 
 CREATE INDEX IX_TAKINGTAXORDER_TOID ON TAKINGTAXORDER (TTO_TOID);
 
+/* Settlements of takings that are due after a committed payment (SD_KIND
+   'P') or annulment ('A'): the row is written in the document's own
+   transaction and removed by the transaction that writes the settlement, so
+   a row that stays is a settlement still to apply. SD_ATTEMPTS and
+   SD_LASTERROR tell why an attempt failed. */
+CREATE TABLE SETTLEMENTSDUE (
+  SD_INID       INTEGER NOT NULL,
+  SD_KIND       CHAR(1) NOT NULL,
+  SD_DUESINCE   TIMESTAMP DEFAULT 'NOW' NOT NULL,
+  SD_ATTEMPTS   INTEGER DEFAULT 0 NOT NULL,
+  SD_LASTERROR  VARCHAR(1000),
+  CONSTRAINT PK_SETTLEMENTSDUE PRIMARY KEY (SD_INID, SD_KIND),
+  CONSTRAINT CK_SETTLEMENTSDUE_KIND CHECK (SD_KIND IN ('P', 'A'))
+);
+
 /* ------------------------------------------------------------------ */
 /* Legal interest                                                      */
 /* ------------------------------------------------------------------ */

@@ -28,7 +28,9 @@
 #include "session/OperatingDate.h"
 #include "session/SessionState.h"
 #include "session/TempFolder.h"
+#include "payments/uSettlementsDue.h"
 #include "takings/uIncomeConnection.h"
+#include "takings/uPendingSettlements.h"
 #include "takings/uTaxIncomes.h"
 #include "taxorders/uTaxOrders.h"
 
@@ -160,9 +162,10 @@ namespace {
 void InstallIncomeHandlers() {
     payments::SetPaymentPostedHandler(
         [](const payments::TPaymentResult& payment, const taxorders::TInvoiceHeader& document) {
-            takings::TaxIncomes::IncomePayment(takings::TaxIncomes::PostedPaymentOf(document, payment.Designation));
+            takings::PendingSettlements::SettlePaymentAfterCommit(
+                takings::TaxIncomes::PostedPaymentOf(document, payment.Designation));
         });
-    payments::InvoiceAnnulment::SetPostedHandler(takings::TaxIncomes::IncomeAnulPayment);
+    payments::InvoiceAnnulment::SetPostedHandler(takings::PendingSettlements::SettleAnnulmentAfterCommit);
 }
 
 }  // namespace
@@ -196,18 +199,25 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     selectConfirmationProvider();
 
     if (!GlobalInit()) throw Exception(std::string("Несъвместими версии на БД и програма."_w));
+    // Settlements are recorded as due where the installation keeps takings
+    // and has the table for it; an older installation settles as before.
+    payments::SettlementsDue::SetRecording(takings::IncomeConnection::Enabled() &&
+                                           payments::SettlementsDue::TableExists());
     InstallIncomeHandlers();
     taxorders::CreateTaxOrdersList(TCallbackClass::PreparePaymentError);
     session::TempFolder::Prepare("PlexaNoUI");
     session.allowedUsers = TLoginLibrary().GetAllowedUsers(TLoginLibrary::kApplicationCode, loginArg);
     session::DBLocalSettings::ReadPrintSettings();
+    // What a desk that died or lost its connection left due is applied now.
+    takings::PendingSettlements::ApplyAtInitialisation();
     session.initialised = true;
 }
 
 void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
     TSessionState& session = Session();
     session.userLoggedIn = false;
-    if (!session.tempFolder.empty()) platform::emptyFolder(session.tempFolder);
+    session.tempFolder.empty();
+    session.tempFolder.removeEndedSessions();
     bool allowed = false;
     for (int id : session.allowedUsers) allowed = allowed || id == userId;
     if (!allowed) throw EPlexaNoUIException("User with id %d cannot logon to Vistrel Plexa!", userId);
@@ -222,7 +232,7 @@ void PlexaInitUnit::InitUser(int userId, const std::string& operatorName) {
 }
 
 void PlexaInitUnit::Deinit() {
-    if (!Session().tempFolder.empty()) platform::removeFolderTree(Session().tempFolder);
+    session::TempFolder::Remove();
     taxorders::ReleaseTaxOrdersList();
     payments::TDocCountLocker::CloseConnections();
 }

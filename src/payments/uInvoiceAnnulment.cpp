@@ -2,6 +2,7 @@
 
 #include "data/ConnectionFactory.h"
 #include "payments/uInvoiceActions.h"
+#include "payments/uSettlementsDue.h"
 #include "platform/DebugTrace.h"
 #include "platform/ModuleState.h"
 #include "taxorders/uTaxOrderReopening.h"
@@ -58,8 +59,14 @@ bool InvoiceAnnulment::TellsPostedHandler(int32_t waitPay) {
 
 int32_t InvoiceAnnulment::AnulInvoice(int32_t invoiceId, const std::string& reason) {
     const int32_t waitPay = ActiveDocumentWaitPay(invoiceId);
-    const int32_t newId = InvoiceActions::CancelDocument(invoiceId, reason, taxorders::TaxOrderReopening::ReopenTaxOrders);
-    if (TellsPostedHandler(waitPay)) TellPosted(invoiceId);
+    const bool settles = TellsPostedHandler(waitPay);
+    const auto reopenAndRecord = [&](const data::TDataSet& header, const data::TDataSet& lines, int32_t newId) {
+        taxorders::TaxOrderReopening::ReopenTaxOrders(header, lines, newId);
+        // The reversal of the takings follows the commit; until then it is due.
+        if (settles) SettlementsDue::Record(invoiceId, TSettlementKind::Annulment);
+    };
+    const int32_t newId = InvoiceActions::CancelDocument(invoiceId, reason, reopenAndRecord);
+    if (settles) TellPosted(invoiceId);
     return newId;
 }
 

@@ -7,6 +7,7 @@
 #include "payments/uDocCountLocker.h"
 #include "payments/uInvoiceActions.h"
 #include "payments/uInvoiceGenerator.h"
+#include "payments/uSettlementsDue.h"
 #include "platform/DatabaseError.h"
 #include "platform/DebugTrace.h"
 #include "platform/ModuleState.h"
@@ -97,6 +98,8 @@ void SetPaymentPostedHandler(TPaymentPostedHandler handler) {
     ModuleSlot<TPaymentPostedSlot>().handler = std::move(handler);
 }
 
+const TPaymentPostedHandler& PaymentPostedHandler() { return ModuleSlot<TPaymentPostedSlot>().handler; }
+
 taxorders::TInvoiceHeader PaymentPosting::Prepare(const std::string& orderIds) {
     const std::string ids = taxorders::PayableOrderList(orderIds);
     taxorders::TTaxOrdersList* list = taxorders::TaxOrdersList();
@@ -127,6 +130,9 @@ TPaymentResult PaymentPosting::Post(taxorders::TInvoiceHeader& header, char payW
         InvoiceNumberer::SetInvoiceNumber(header.InvoiceID, kind);
         MarkOrdersPaid(result.PaidOrderIDs);
         InvoiceNumberer::SetPrintOriginal(header.InvoiceID);
+        // The takings are settled after this commit, in a transaction of
+        // their own; until then the settlement is recorded as due.
+        SettlementsDue::Record(header.InvoiceID, TSettlementKind::Payment);
         result.InvoiceID = header.InvoiceID;
         result.Designation = InvoiceActions::GetInvoiceNumber(header.InvoiceID);
         result.PayDate = header.PayDate;

@@ -27,6 +27,7 @@ struct TPaymentResult {
 using TPaymentPostedHandler =
     std::function<void(const TPaymentResult& payment, const taxorders::TInvoiceHeader& document)>;
 void SetPaymentPostedHandler(TPaymentPostedHandler handler);
+const TPaymentPostedHandler& PaymentPostedHandler();
 
 struct PaymentPosting {
     // The header of the payment of a comma-separated list of order ids:

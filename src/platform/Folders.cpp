@@ -102,21 +102,8 @@ int openFolderNoFollow(int at, const char* name) {
 // entry, a symbolic link included, is unlinked itself. What cannot be
 // deleted is skipped; false when anything stayed.
 bool removeContents(int folder) {
-    const int listing = ::dup(folder);
-    if (listing < 0) return false;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return false;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
     bool all = true;
-    for (const std::string& name : names) {
+    for (const std::string& name : folderEntryNamesAt(folder)) {
         struct stat st {};
         if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             all = false;
@@ -140,6 +127,33 @@ bool removeContents(int folder) {
 }
 
 }  // namespace
+
+std::vector<std::string> folderEntryNamesAt(int folder) {
+    std::vector<std::string> names;
+    const int listing = ::dup(folder);
+    if (listing < 0) return names;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    // The copy shares the position of the held descriptor: list from the start.
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool removeFolderContentsAt(int folder) noexcept {
+    try {
+        return removeContents(folder);
+    } catch (...) {
+        return false;
+    }
+}
 
 void forcePrivateFolder(const std::string& path) {
     const std::string folder = withoutTrailingSeparator(path);

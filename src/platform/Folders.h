@@ -2,6 +2,7 @@
 // Folders and files of the local file system. Folder names handed out here
 // end with "/".
 #include <string>
+#include <vector>
 
 namespace plexa::platform {
 
@@ -42,6 +43,15 @@ bool removeFolderTree(const std::string& path) noexcept;
 // folder or a path that is a symbolic link; links inside are removed as
 // links, never followed.
 void emptyFolder(const std::string& path) noexcept;
+
+// Deletes everything inside the folder open as `folder`, relative to the
+// descriptor: a subfolder is opened without following links and emptied the
+// same way, every other entry (a symbolic link too) is unlinked itself.
+// False when anything stayed.
+bool removeFolderContentsAt(int folder) noexcept;
+// The names in the folder open as `folder` ("." and ".." left out); empty
+// when it cannot be read.
+std::vector<std::string> folderEntryNamesAt(int folder);
 
 // Deletes one file; false when it could not be deleted (or did not exist).
 bool deleteFile(const std::string& path) noexcept;

@@ -49,11 +49,13 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
 
 }  // namespace
 
-std::string WriteNewDocumentFile(const std::string& folder, const std::string& bytes) {
-    if (folder.empty()) throw EDocumentFileError("The session has no temporary folder for document files.");
+std::string WriteNewDocumentFile(const platform::TSessionFolder* folder, const std::string& bytes) {
+    if (!folder || !folder->isOpen())
+        throw EDocumentFileError("The session has no temporary folder for document files.");
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string path = strAndcode::temporaryFileName(folder, ".txt");
-        TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        const std::string name = strAndcode::temporaryFileName("", ".txt");
+        const std::string path = folder->path() + name;
+        TFileDescriptor file(folder->createFile(name));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;
             throw EDocumentFileError("Cannot create the document file " + path + ": " + SystemMessage(errno));
@@ -61,17 +63,17 @@ std::string WriteNewDocumentFile(const std::string& folder, const std::string& b
         try {
             WriteAll(file.get(), bytes, path);
         } catch (...) {
-            ::unlink(path.c_str());
+            folder->deleteFile(name);
             throw;
         }
         if (file.release() != 0) {
             const int error = errno;
-            ::unlink(path.c_str());
+            folder->deleteFile(name);
             throw EDocumentFileError("Cannot write the document file " + path + ": " + SystemMessage(error));
         }
         return path;
     }
-    throw EDocumentFileError("No free name for a document file in " + folder + ".");
+    throw EDocumentFileError("No free name for a document file in " + folder->path() + ".");
 }
 
 std::string ReadDocumentFile(const std::string& path) {

@@ -45,7 +45,7 @@ TRenderSettings SessionRenderSettings() {
     settings.print = session::DBLocalSettings::PrintSettings();
     settings.singlePriceDecimals = InstallationSettings().singlePriceDecimals;
     settings.currency = ProcessCurrencyFormat();
-    settings.folder = Session().tempFolder;
+    settings.folder = &Session().tempFolder;
     return settings;
 }
 

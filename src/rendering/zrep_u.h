@@ -11,6 +11,7 @@
 #include "rendering/DocumentValues.h"
 #include "rendering/RenderingData.h"
 #include "rendering/TextLayout.h"
+#include "platform/SessionFolder.h"
 #include "session/StringListAsIni.h"
 
 namespace plexa::rendering {
@@ -35,7 +36,7 @@ struct TRenderSettings {
     TPrintSettings print;
     int singlePriceDecimals = 4;
     TCurrencyFormat currency;
-    std::string folder;
+    const platform::TSessionFolder* folder = nullptr;
 };
 
 class TZRepFrm {

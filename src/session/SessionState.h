@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/DateUtils.h"
+#include "platform/SessionFolder.h"
 
 namespace plexa {
 
@@ -28,7 +29,8 @@ struct TSessionState {
     int computerId = 0;
     dates::TDateTime operatingDate = 0;
     bool operatingDateInUse = false;
-    std::string tempFolder;
+    // The session's own folder for the files of rendered documents.
+    platform::TSessionFolder tempFolder;
 };
 
 // Installation settings read once at initialisation.

@@ -14,16 +14,20 @@ std::string TempFolder::PathFor(const std::string& name) {
 
 std::string TempFolder::Prepare(const std::string& name) {
     const std::string folder = PathFor(name);
-    platform::removeEmptyFolder(folder);
+    platform::TSessionFolder own;
     try {
         platform::forcePrivateFolder(folder);
+        own = platform::TSessionFolder::Create(folder);
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const Exception*>(&e);
         throw Exception(std::string("Грешка при създаване на папка за временни файлове!!!"_w) + "\r\n" +
                         (own ? own->message() : std::string(e.what())));
     }
-    Session().tempFolder = folder;
-    return folder;
+    Session().tempFolder.remove();
+    Session().tempFolder = std::move(own);
+    return Session().tempFolder.path();
 }
+
+void TempFolder::Remove() { Session().tempFolder.remove(); }
 
 }  // namespace plexa::session

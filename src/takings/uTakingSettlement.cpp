@@ -5,6 +5,7 @@
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
 #include "payments/uInvoiceActions.h"
+#include "payments/uSettlementsDue.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingType.h"
 #include "takings/uTaxIncomes.h"
@@ -78,6 +79,9 @@ bool AnnulmentReverses(int32_t waitPay) { return waitPay == 0 || waitPay == 4; }
 
 TSettlementResult Settle(int32_t documentID) {
     const TDocumentState document = HoldDocument(documentID);
+    // Whatever is decided here settles the document: a record of it being
+    // due goes with this transaction.
+    payments::SettlementsDue::Clear(documentID);
     TSettlementResult result;
     if (document.Anul == 'C') {
         result.Outcome = TSettlementOutcome::CancellationDocument;

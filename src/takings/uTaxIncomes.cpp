@@ -2,8 +2,8 @@
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
+#include "payments/uSettlementsDue.h"
 #include "platform/Cp1251.h"
-#include "platform/DebugTrace.h"
 #include "session/SessionState.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingManager.h"
@@ -131,16 +131,6 @@ void RunSettlement(const char* prefix, Work&& work) {
     }
 }
 
-// The trace of a settlement that failed after its document's commit;
-// nothing may leave from here.
-void TraceQuietly(const std::string& what, const std::exception& failure) noexcept {
-    try {
-        DebugTrace(what + MessageOf(failure));
-    } catch (...) {
-        // Not even the trace could be written; the document stands anyway.
-    }
-}
-
 }  // namespace
 
 TPostedPayment TaxIncomes::PostedPaymentOf(const taxorders::TInvoiceHeader& document,
@@ -185,28 +175,18 @@ void TaxIncomes::IncomeNewTaxOrder(int32_t perID, int32_t taxOrderID, double pri
 
 void TaxIncomes::IncomePayment(const TPostedPayment& payment) {
     if (!IncomeConnection::Enabled()) return;
-    RunSettlement("uTaxIncomes.IncomePayment: ", [&] { RecordPayments(payment); });
+    RunSettlement("uTaxIncomes.IncomePayment: ", [&] {
+        RecordPayments(payment);
+        payments::SettlementsDue::Clear(payment.DocumentID);
+    });
 }
 
 void TaxIncomes::IncomeAnulPayment(int32_t documentID) {
     if (!IncomeConnection::Enabled()) return;
-    RunSettlement("TaxIncomes.IncomeAnulPayment: ", [&] { ReversePayments(documentID); });
-}
-
-void TaxIncomes::SettlePaymentAfterCommit(const TPostedPayment& payment) noexcept {
-    try {
-        IncomePayment(payment);
-    } catch (const std::exception& e) {
-        TraceQuietly("The takings of document " + std::to_string(payment.DocumentID) + " were not settled: ", e);
-    }
-}
-
-void TaxIncomes::SettleAnnulmentAfterCommit(int32_t documentID) noexcept {
-    try {
-        IncomeAnulPayment(documentID);
-    } catch (const std::exception& e) {
-        TraceQuietly("The takings of annulled document " + std::to_string(documentID) + " were not reversed: ", e);
-    }
+    RunSettlement("TaxIncomes.IncomeAnulPayment: ", [&] {
+        ReversePayments(documentID);
+        payments::SettlementsDue::Clear(documentID);
+    });
 }
 
 }  // namespace plexa::takings

@@ -47,20 +47,16 @@ struct TaxIncomes {
                                   dates::TDateTime dueDate, dates::TDateTime validDate);
 
     // Records one payment row on the taking of each paid order that has
-    // one, all in one transaction of its own: every row or none. Raises
+    // one, all in one transaction of its own that also removes the
+    // document's record of a due settlement: every row or none. Raises
     // ETaxIncomeException "uTaxIncomes.IncomePayment: " + the cause.
     static void IncomePayment(const TPostedPayment& payment);
     // Annuls the payment rows of an annulled document and then the takings
     // of tax orders (the links of other applications' takings go), in one
-    // transaction of its own. Raises ETaxIncomeException
+    // transaction of its own that also removes the document's record of a
+    // due settlement. Raises ETaxIncomeException
     // "TaxIncomes.IncomeAnulPayment: " + the cause.
     static void IncomeAnulPayment(int32_t documentID);
-
-    // The two settlements as a payment or an annulment runs them after its
-    // own commit: the export stands whatever happens here, so a failure
-    // only goes to the debug trace, with the document's id.
-    static void SettlePaymentAfterCommit(const TPostedPayment& payment) noexcept;
-    static void SettleAnnulmentAfterCommit(int32_t documentID) noexcept;
 };
 
 }  // namespace plexa::takings

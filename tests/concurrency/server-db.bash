@@ -4,6 +4,7 @@
 # PLEXA_FB_PASSWORD, as scripts/start-firebird.sh prints them) the test is
 # skipped with exit status 77.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 
 if [[ -z ${PLEXA_FB_SERVER:-} || -z ${PLEXA_FB_USER:-} || -z ${PLEXA_FB_PASSWORD:-} ]]; then
   echo "skipped: no Firebird server configured (PLEXA_FB_SERVER, PLEXA_FB_USER, PLEXA_FB_PASSWORD)"
@@ -30,7 +31,7 @@ make_server_db() {
 # server_sql CONNECTION < script : the values of every row, one per line.
 server_sql() {
   { printf 'SET LIST ON;\n'; cat; } |
-    isql-fb -q -b -user "$PLEXA_FB_USER" -password "$PLEXA_FB_PASSWORD" -ch WIN1251 "$1" 2>&1 |
+    limited 120 isql-fb -q -b -user "$PLEXA_FB_USER" -password "$PLEXA_FB_PASSWORD" -ch WIN1251 "$1" 2>&1 |
     awk 'NF { $1 = ""; sub(/^ +/, ""); sub(/ +$/, ""); print }'
 }
 

@@ -1,6 +1,7 @@
 # Shared helpers of the database script tests (sourced, not run).
 #   source "$(dirname "$0")/dbtest-lib.bash" "$1"
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 
 DB_SCRIPTS=$(cd "${1:?folder of the database scripts}" && pwd)
 ISQL=${ISQL:-isql-fb}
@@ -24,7 +25,7 @@ make_db() {
 # only the values are kept, trailing blanks dropped).
 sql() {
   { printf 'SET SQL DIALECT 1;\nSET LIST ON;\n'; cat; } |
-    "$ISQL" -q -b -user SYSDBA -ch UTF8 "$1" 2>&1 |
+    limited 120 "$ISQL" -q -b -user SYSDBA -ch UTF8 "$1" 2>&1 |
     awk 'NF { $1 = ""; sub(/^ +/, ""); sub(/ +$/, ""); print }'
 }
 
@@ -32,7 +33,7 @@ sql() {
 sql_err() {
   local out rc
   out=$({ printf 'SET SQL DIALECT 1;\n'; cat; } |
-        "$ISQL" -q -b -user SYSDBA -ch UTF8 "$1" 2>&1 >/dev/null)
+        limited 120 "$ISQL" -q -b -user SYSDBA -ch UTF8 "$1" 2>&1 >/dev/null)
   rc=$?
   [[ $rc -ne 0 ]] || out="(statement succeeded)"
   printf '%s\n' "$out"

@@ -4,6 +4,7 @@
 # desk's open payment is left alone.
 #   counters.sh PLEXA-DESK SCHEMA-DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 desk=$1
 schema=$2
 work=$(mktemp -d)
@@ -11,10 +12,10 @@ chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$desk" init-db "$work/desk.fdb" --sample >/dev/null
+limited 120 "$desk" init-db "$work/desk.fdb" --sample >/dev/null
 db=(--db "$work/desk.fdb" --db-user SYSDBA)
 echo "update DocCounts set DC_COUNT = 17, DC_LOCKED = 1 where DC_ID = 2 and DC_DOCTYPE = 3; commit;" |
-  isql-fb -q -user SYSDBA "$work/desk.fdb"
+  limited 120 isql-fb -q -user SYSDBA "$work/desk.fdb"
 
 shown=$("$desk" counters show "${db[@]}")
 echo "$shown"
@@ -42,7 +43,7 @@ if [[ -n ${PLEXA_FB_SERVER:-} ]]; then
   conn="$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$work/server.fdb"
   server=(--connection "$conn" --db-user "$PLEXA_FB_USER" --db-password "$PLEXA_FB_PASSWORD")
   mkfifo "$work/payment"
-  isql-fb -q -user "$PLEXA_FB_USER" -password "$PLEXA_FB_PASSWORD" "$conn" <"$work/payment" >/dev/null &
+  limited 120 isql-fb -q -user "$PLEXA_FB_USER" -password "$PLEXA_FB_PASSWORD" "$conn" <"$work/payment" >/dev/null &
   payment=$!
   exec 3>"$work/payment"
   # A desk that has locked the counter and is writing its number.

@@ -80,7 +80,7 @@ annul x --reason r|the document id x is not a positive integer
 annul 12 13 --reason r|unexpected argument 13
 annul 12 --reason|the option --reason needs a value
 annul 12 --reason r --force|unknown option --force
-takings|the action show or settle is missing
+takings|the action show, settle or pending is missing
 takings list --db x.fdb|unknown action list
 takings show --db x.fdb|takings show needs either --order ID or --document ID
 takings show --order 1 --document 2 --db x.fdb|takings show needs either --order ID or --document ID
@@ -96,6 +96,10 @@ document show --db x.fdb|the document ID is missing
 document show x1 --db x.fdb|the document id x1 is not a positive integer
 takings settle --order 1 --db x.fdb|unknown option --order
 takings settle --document -4 --db x.fdb|--document needs a positive integer, not -4
+takings pending --order 1 --db x.fdb|unknown option --order
+takings pending|the database is missing
+takings show --pending --db x.fdb|unknown option --pending
+takings settle --pending --document 2 --db x.fdb|unknown option --document
 CASES
 
 # The command line wins over --config, wherever --config stands.

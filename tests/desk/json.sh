@@ -37,6 +37,11 @@ check 'len(j) == 1 and [r["state"] for r in j[0]["rows"]] == ["valid", "valid"]'
 check 'any(c["set"] == 1 and c["type"] == 1 and c["last_number"] == 1 and c["locked"] is False for c in j)' \
   counters show "${db[@]}"
 check 'j["desk"]["documents_issued"] == 1' day-report "${db[@]}"
+check 'j["outcome"] == "its rows are there already; nothing changed" and j["rows"] == 0' \
+  takings settle --document 1 "${session[@]}"
+check 'j["outcome"] == "was free" and j["next_number"] == 2' counters unlock --set 1 --type 1 "${db[@]}"
+check 'j == []' takings pending "${db[@]}"
+check 'j == []' takings settle --pending "${session[@]}"
 check 'j["document"] == 1' annul 1 --reason 'грешка' --yes "${session[@]}"
 
 # CSV: a heading line of the same names, then one line per row; texts with

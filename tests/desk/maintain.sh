@@ -4,15 +4,16 @@
 # index with its distinct keys before and after.
 #   maintain.sh PLEXA-DESK
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 desk=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$desk" init-db "$work/desk.fdb" --sample >/dev/null
+limited 120 "$desk" init-db "$work/desk.fdb" --sample >/dev/null
 keys() {
   echo "select cast(1 / RDB\$STATISTICS + 0.5 as integer) from RDB\$INDICES where RDB\$INDEX_NAME = '$1';" |
-    isql-fb -q -user SYSDBA "$work/desk.fdb" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }'
+    limited 120 isql-fb -q -user SYSDBA "$work/desk.fdb" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }'
 }
 # init-db set the statistics of the loaded catalogue: 14 taxes.
 [[ $(keys PK_TAXI) == 14 ]] || fail "init-db left PK_TAXI at $(keys PK_TAXI) keys"
@@ -22,7 +23,7 @@ keys() {
   echo "while (k < 30) do begin"
   echo "insert into TAXORDERS (TO_TAXID, TO_PERID, TO_PRICE) values (mod(:k, 3) + 1, 2, 1); k = k + 1; end end^"
   echo "set term ; ^ commit;"
-} | isql-fb -q -b -user SYSDBA "$work/desk.fdb"
+} | limited 120 isql-fb -q -b -user SYSDBA "$work/desk.fdb"
 
 out=$("$desk" maintain --db "$work/desk.fdb" --db-user SYSDBA)
 echo "$out"

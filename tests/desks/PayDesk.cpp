@@ -17,7 +17,13 @@
 // form built with the static library (PLEXA_DESK_STATIC) takes
 // PLEXA_DESK_COUNTER_WAIT_MS: a short wait between lock attempts and the
 // question after four waits, for a survivor that recovers a dead desk's
-// counter lock through the operator question (PLEXA_CONFIRMATION=yes).
+// counter lock through the operator question (PLEXA_CONFIRMATION=yes). It
+// also takes PLEXA_DESK_BEFORE_SETTLEMENT, a fault between every
+// PLEXA_DESK_FAULT_EVERY-th (default 1) payment's commit and its settlement:
+// "kill" (SIGKILL) or "end-attachment" (the administrator, SYSDBA with
+// PLEXA_FB_ADMIN_PASSWORD, deletes the desk's attachment from
+// mon$attachments while the settlement's transaction is open on it); it
+// prints "FAULT <document>" first.
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
@@ -33,7 +39,11 @@
 
 #include "plexanoui.h"
 #ifdef PLEXA_DESK_STATIC
+#include "data/ConnectionFactory.h"
+#include "data/SimpleQuery.h"
 #include "payments/uDocCountLocker.h"
+#include "payments/uPayTaxOrders.h"
+#include "session/SessionState.h"
 #endif
 
 namespace {
@@ -76,6 +86,57 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+#ifdef PLEXA_DESK_STATIC
+// The administrator ends the desk's attachment, as from another computer.
+void EndOwnAttachment() {
+    plexa::data::TSimpleQuery own(&plexa::data::DataManager().database());
+    const int64_t id = own.run("select current_connection from rdb$database", true)->field(0).asLargeInt();
+    const plexa::TSessionState& session = plexa::Session();
+    plexa::data::TSimpleDatabase admin(plexa::data::dtFirebird);
+    admin.setUserName("SYSDBA");
+    admin.setPassword(Env("PLEXA_FB_ADMIN_PASSWORD"));
+    admin.setDatabase(session.databasePath);
+    admin.setHost(session.serverHost);
+    admin.setPort(session.serverPort);
+    if (!admin.connect()) {
+        std::fprintf(stderr, "the administrator's connection failed: %s\n", admin.lastError().c_str());
+        std::exit(4);
+    }
+    plexa::data::TSimpleQuery end(&admin);
+    end.paramByName("ID").setAsLargeInt(id);
+    end.run("delete from mon$attachments where mon$attachment_id = :ID", false);
+}
+
+void InstallSettlementFault() {
+    const std::string fault = Env("PLEXA_DESK_BEFORE_SETTLEMENT");
+    if (fault.empty()) return;
+    const int every = std::max(1, std::atoi(Env("PLEXA_DESK_FAULT_EVERY").c_str()));
+    const plexa::payments::TPaymentPostedHandler settle = plexa::payments::PaymentPostedHandler();
+    plexa::payments::SetPaymentPostedHandler([=, count = 0](const plexa::payments::TPaymentResult& payment,
+                                                           const plexa::taxorders::TInvoiceHeader& document) mutable {
+        if (++count % every != 0) {
+            if (settle) settle(payment, document);
+            return;
+        }
+        std::printf("FAULT %d\n", payment.InvoiceID);
+        std::fflush(stdout);
+        if (fault == "kill") raise(SIGKILL);
+        // The attachment ends once the settlement's transaction has begun on
+        // it (a loss found before the start would only reconnect): the
+        // settlement joins the transaction begun here and meets the loss.
+        plexa::data::TSimpleDatabase& db = plexa::data::DataManager().database();
+        db.startTransaction();
+        EndOwnAttachment();
+        if (settle) settle(payment, document);
+        try {
+            db.rollback();
+        } catch (const std::exception&) {
+            // The loss again; the connection is closed on this side.
+        }
+    });
+}
+#endif
+
 // Starts the library for a desk of its own home folder and logs the user in.
 TExports OpenDesk(const std::string& library, const std::string& connection, const std::string& usersFile,
                   const std::string& home, int user) {
@@ -98,6 +159,7 @@ TExports OpenDesk(const std::string& library, const std::string& connection, con
         timing.WaitsBeforeQuestion = 4;
         timing.WaitsAfterNo = 2;
     }
+    InstallSettlementFault();
 #endif
     return e;
 }

@@ -7,6 +7,7 @@
 #   annul-race.sh RACE-PROGRAM LIBRARY LOGIN-LIBRARY-DIR SCHEMA-DIR [ROUNDS]
 # Exits 77 (skipped) when no server is configured.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 race=$1 library=$2 login_dir=$3 schema=$4 rounds=${5:-50}
 if [[ -z ${PLEXA_FB_SERVER:-} || -z ${PLEXA_FB_USER:-} || -z ${PLEXA_FB_PASSWORD:-} ]]; then
   echo "no Firebird server configured (eval \"\$(bash scripts/start-firebird.sh)\")"
@@ -18,7 +19,7 @@ db=$data_dir/plexa-annul-race-$$.fdb
 server_db=$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$db
 cleanup() {
   printf "CONNECT '%s';\nDROP DATABASE;\n" "$server_db" |
-    ISC_USER=$PLEXA_FB_USER ISC_PASSWORD=$PLEXA_FB_PASSWORD isql-fb -q >/dev/null 2>&1 || rm -f "$db"
+    ISC_USER=$PLEXA_FB_USER ISC_PASSWORD=$PLEXA_FB_PASSWORD limited 120 isql-fb -q >/dev/null 2>&1 || rm -f "$db"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,7 +27,7 @@ trap cleanup EXIT
 # Made with the embedded engine under the test login, which so owns the
 # database and may use it through the server.
 ISC_USER=$PLEXA_FB_USER bash "$(dirname "$0")/../support/fresh-db.sh" "$schema" "$db" --sample >/dev/null
-ISC_USER=$PLEXA_FB_USER isql-fb -q -b "$db" <<SQL >/dev/null
+ISC_USER=$PLEXA_FB_USER limited 120 isql-fb -q -b "$db" <<SQL >/dev/null
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE n INTEGER = 0;
@@ -51,7 +52,7 @@ chown firebird:firebird "$db" 2>/dev/null || true
 
 query() {
   printf "SET LIST ON;\n%s;\n" "$1" |
-    ISC_USER=$PLEXA_FB_USER ISC_PASSWORD=$PLEXA_FB_PASSWORD isql-fb -q "$server_db" | awk 'NF { print $2 }'
+    ISC_USER=$PLEXA_FB_USER ISC_PASSWORD=$PLEXA_FB_PASSWORD limited 120 isql-fb -q "$server_db" | awk 'NF { print $2 }'
 }
 # shellcheck disable=SC2207 # ids are numbers
 ids=($(query "select IN_ID from INVOICES order by IN_ID"))

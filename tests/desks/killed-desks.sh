@@ -37,7 +37,7 @@ validate() {
   out=$(
     # shellcheck disable=SC1090 # the server's own settings
     . "$sysdba_file"
-    gfix -v -full -user "$ISC_USER" -password "$ISC_PASSWORD" "$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$db_path" 2>&1
+    limited 300 gfix -v -full -user "$ISC_USER" -password "$ISC_PASSWORD" "$PLEXA_FB_SERVER/${PLEXA_FB_PORT:-3050}:$db_path" 2>&1
   ) || { echo "FAIL: gfix: $out"; return 1; }
   if [[ -n $out ]]; then echo "FAIL: gfix reports: $out"; return 1; fi
 }
@@ -111,9 +111,11 @@ for ((t = 0; t < trials; ++t)); do
 
   if grep -q 'Answer: Yes' "$WORK/after-$t.trace" 2>/dev/null; then asked=$((asked + 1)); fi
   echo "trial $t: $(($(date +%s) - trial_started)) s" >>"$WORK/timing"
+  # A victim killed between its commit and its settlement left that due:
+  # the next desk's start applied it.
   if ! out=$(check_payments "$db") || ! out2=$(EXPECT_ALL_REPORTED=0 check_reported_payments "$db" "$WORK"/*-[0-9]*.out) ||
-    ! validate; then
-    echo "trial $t:"; echo "$out"; echo "${out2:-}"
+    ! out3=$(check_settlements "$db") || ! validate; then
+    echo "trial $t:"; echo "$out"; echo "${out2:-}"; echo "${out3:-}"
     failures=$((failures + 1))
   fi
 done
@@ -124,5 +126,6 @@ echo "$trials trials: $paid_before_kill payments stood before the kills;" \
   "by plexa-desk counters unlock $unlocked times"
 echo "checker after the last trial:"
 check_payments "$db" || failures=$((failures + 1))
+check_settlements "$db" || failures=$((failures + 1))
 [[ $failures -eq 0 ]] || { echo "killed desks: $failures trials FAILED"; exit 1; }
 echo "killed desks: nothing half-written, no paid order without its document, numbers unique, locks recovered"

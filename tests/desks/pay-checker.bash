@@ -104,3 +104,24 @@ SQL
   fi
   return "$broken"
 }
+
+# check_settlements CONNECTION: every settlement of takings that a payment
+# or an annulment left due was applied, exactly once: nothing is due any
+# more, every tax line of an active document whose order has a taking has
+# its payment row on that taking, no document has two payment rows on one
+# taking, and a cancelled document's rows are reversed once. Prints one
+# FAIL line per broken invariant; returns their number.
+check_settlements() {
+  local db=$1 broken=0 what sql got
+  while IFS='|' read -r what sql; do
+    got=$(server_sql "$db" <<<"$sql;")
+    if [[ $got != 0 ]]; then echo "FAIL: $what: $got"; broken=$((broken + 1)); fi
+  done <<'CHECKS'
+settlements still due|SELECT COUNT(*) FROM SETTLEMENTSDUE
+tax lines of active documents without their payment row|SELECT COUNT(*) FROM INDETAIL L JOIN INVOICES I ON I.IN_ID = L.ID_ID JOIN TAKINGTAXORDER T ON T.TTO_TOID = L.ID_VID WHERE I.IN_ANUL = 'A' AND L.ID_VID > 0 AND NOT EXISTS (SELECT 1 FROM PAYTAKING P WHERE P.PT_ID = T.TTO_TID AND P.PT_INID = I.IN_ID AND P.PT_PAYSTATUS = 0)
+payment rows written twice|SELECT COUNT(*) FROM (SELECT PT_ID, PT_INID FROM PAYTAKING WHERE PT_INID > 0 AND PT_PAYSTATUS <> 2 GROUP BY PT_ID, PT_INID HAVING COUNT(*) > 1)
+cancelled documents whose payment rows are not reversed exactly once|SELECT COUNT(*) FROM (SELECT P.PT_ID, P.PT_INID FROM PAYTAKING P JOIN INVOICES I ON I.IN_ID = P.PT_INID WHERE I.IN_ANUL = 'B' GROUP BY P.PT_ID, P.PT_INID HAVING SUM(CASE WHEN P.PT_PAYSTATUS = 2 THEN 1 ELSE 0 END) <> 1 OR SUM(CASE WHEN P.PT_PAYSTATUS = 0 THEN 1 ELSE 0 END) <> 0)
+CHECKS
+  echo "  $(server_sql "$db" <<<"SELECT COUNT(*) FROM PAYTAKING WHERE PT_INID > 0 AND PT_PAYSTATUS = 0;") payment rows on the takings"
+  return "$broken"
+}

@@ -71,5 +71,6 @@ echo "checker:"
 broken=0
 check_payments "$db" || broken=$((broken + $?))
 check_reported_payments "$db" "${outputs[@]}" || broken=$((broken + $?))
+check_settlements "$db" || broken=$((broken + $?))
 [[ $failed -eq 0 && $other -eq 0 && $broken -eq 0 ]] || { echo "several desks paying: FAILED"; exit 1; }
 echo "several desks paying: numbers gap-free and unique, nothing paid twice, nothing half-written"

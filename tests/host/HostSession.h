@@ -29,12 +29,16 @@ inline std::string TestFolder() {
 
 inline int RunShell(const std::string& command) { return std::system(command.c_str()); }
 
+// isql-fb under a time limit: an engine that hangs fails the test (status
+// 124 from timeout) instead of holding the run.
+inline std::string LimitedIsql() { return "timeout -k 5 120 isql-fb"; }
+
 // Runs SQL statements (each ending with ";") against the database file.
 inline void RunSql(const std::string& path, const std::string& statements) {
     const std::string script = TestFolder() + "statements.sql";
     std::ofstream(script) << "SET NAMES UTF8;\nCONNECT '" << path << "' USER 'SYSDBA';\n" << statements
                           << "\nCOMMIT;\n";
-    ASSERT_EQ(RunShell("isql-fb -q -ch UTF8 -i '" + script + "' >/dev/null"), 0) << statements;
+    ASSERT_EQ(RunShell(LimitedIsql() + " -q -ch UTF8 -i '" + script + "' >/dev/null"), 0) << statements;
 }
 
 // The first column of the rows of a select, one text per row, in the
@@ -43,7 +47,7 @@ inline std::vector<std::string> QuerySql(const std::string& path, const std::str
     const std::string script = TestFolder() + "query.sql", out = TestFolder() + "query.out";
     std::ofstream(script) << "SET NAMES WIN1251;\nCONNECT '" << path << "' USER 'SYSDBA';\nSET LIST ON;\n"
                           << select << ";\n";
-    EXPECT_EQ(RunShell("isql-fb -q -ch WIN1251 -i '" + script + "' > '" + out + "'"), 0) << select;
+    EXPECT_EQ(RunShell(LimitedIsql() + " -q -ch WIN1251 -i '" + script + "' > '" + out + "'"), 0) << select;
     std::vector<std::string> values;
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {
@@ -97,6 +101,18 @@ protected:
     // The library's temporary folder under this test's TMPDIR: the user's own.
     std::string LibraryTempFolder() const {
         return folder_ + "tmp/_PlexaNoUI-" + std::to_string(geteuid()) + "/";
+    }
+    // The folder of this process's session inside the user's folder ("<pid>-
+    // and six letters"); empty when there is none.
+    std::string SessionFolder() const {
+        const std::string prefix = std::to_string(getpid()) + "-";
+        std::string found;
+        if (DIR* dir = opendir(LibraryTempFolder().c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (std::string(entry->d_name).rfind(prefix, 0) == 0) found = LibraryTempFolder() + entry->d_name + "/";
+            closedir(dir);
+        }
+        return found;
     }
     void Init(const char* user = "SYSDBA", const char* password = "masterkey") {
         Lib().fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI")(0, user, password, Connection().c_str(),

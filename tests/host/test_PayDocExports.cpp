@@ -33,7 +33,7 @@ protected:
         Init();
         Login(1);
     }
-    std::string Folder() const { return folder_ + "tmp/_PlexaNoUI-" + std::to_string(getuid()) + "/"; }
+    std::string Folder() const { return SessionFolder(); }
     int FileCount() const {
         int count = 0;
         if (DIR* dir = opendir(Folder().c_str())) {

@@ -114,15 +114,22 @@ TEST_F(HostSession, PrintSettingsComeFromTheDatabase) {
 }
 
 TEST_F(HostSession, TemporaryFolderLivesFromInitialisationToDeinit) {
-    const std::string folder = LibraryTempFolder();
+    // Another session of the user, still running, and one whose process is gone.
+    const std::string user = LibraryTempFolder();
+    ASSERT_EQ(RunShell("mkdir -p -m 0700 '" + user + "1-Active' '" + user + "999999-Ended1' && "
+                       "echo x > '" + user + "1-Active/its.txt' && echo x > '" + user + "999999-Ended1/its.txt'"),
+              0);
     Init();
-    ASSERT_TRUE(FileExists(folder));
+    const std::string folder = SessionFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_FALSE(FileExists(user + "999999-Ended1"));  // its process is gone
     std::ofstream(folder + "left-over.txt") << "x";
     Login(1);
     EXPECT_FALSE(FileExists(folder + "left-over.txt"));  // each login empties it
     EXPECT_TRUE(FileExists(folder));
     Lib().fn<decltype(DeinitPlexaNoUI)>("DeinitPlexaNoUI")();
-    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(folder));                    // only its own folder goes
+    EXPECT_TRUE(FileExists(user + "1-Active/its.txt"));
 }
 
 // The system's temporary folder is shared by every user: the library's folder
@@ -161,16 +168,20 @@ TEST_F(HostSession, TheTemporaryFolderIsTheUsersAloneAndFollowsNoLink) {
     EXPECT_EQ(st.st_uid, geteuid());
 
     // Links planted inside go at the login and at the end, their targets stay.
-    ASSERT_EQ(symlink(victim.c_str(), (folder + "to-folder").c_str()), 0);
-    ASSERT_EQ(symlink((victim + "document.txt").c_str(), (folder + "to-file").c_str()), 0);
+    const std::string session = SessionFolder();
+    ASSERT_FALSE(session.empty());
+    ASSERT_EQ(symlink(victim.c_str(), (session + "to-folder").c_str()), 0);
+    ASSERT_EQ(symlink((victim + "document.txt").c_str(), (session + "to-file").c_str()), 0);
+    // A link named like the folder of a session that ended is not followed.
+    ASSERT_EQ(symlink(victim.c_str(), (folder + "999999-Linked").c_str()), 0);
     Login(1);
     struct stat gone {};
-    EXPECT_NE(lstat((folder + "to-folder").c_str(), &gone), 0);
-    EXPECT_NE(lstat((folder + "to-file").c_str(), &gone), 0);
+    EXPECT_NE(lstat((session + "to-folder").c_str(), &gone), 0);
+    EXPECT_NE(lstat((session + "to-file").c_str(), &gone), 0);
     EXPECT_TRUE(victimIntact());
-    ASSERT_EQ(symlink(victim.c_str(), (folder + "to-folder").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (session + "to-folder").c_str()), 0);
     Lib().fn<decltype(DeinitPlexaNoUI)>("DeinitPlexaNoUI")();
-    EXPECT_NE(lstat(link.c_str(), &gone), 0);
+    EXPECT_NE(lstat(session.c_str(), &gone), 0) << session;
     EXPECT_TRUE(victimIntact());
 }
 

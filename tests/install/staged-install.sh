@@ -5,6 +5,7 @@
 # database made from the installed scripts.
 #   staged-install.sh BUILD-DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/time-limit.bash"
 build=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -59,7 +60,7 @@ echo "$version"
 bash "$here/../desk/demo.sh" "$desk" >"$work/demo.log" || { cat "$work/demo.log"; fail "plexa-desk demo"; }
 # init-db takes the installed scripts: without the staged sample it fails.
 rm "$stage/share/plexanoui/db/firebird/sample.sql"
-if "$desk" init-db "$work/no-sample.fdb" --sample >/dev/null 2>&1; then
+if limited 120 "$desk" init-db "$work/no-sample.fdb" --sample >/dev/null 2>&1; then
   fail "init-db did not use the installed scripts"
 fi
 echo "staged installation: all good"

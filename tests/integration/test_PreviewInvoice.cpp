@@ -68,7 +68,8 @@ protected:
         folder_ = test::TestFolder() + "/docs-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        Session().tempFolder = folder_;
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+        Session().tempFolder = platform::TSessionFolder::Create(folder_);
         reference::TRegInfo& reg = reference::RegInfo();
         reg = {};
         reg.Name = W("ОБЩИНА ПРИМЕР"_w);
@@ -149,7 +150,7 @@ TEST_F(PreviewInvoiceTest, TheWorkedExampleByteForByte) {
     EXPECT_EQ(files.cashDocumentTitle, W("ПРИХОДЕН КАСОВ ОРДЕР"_w));
     EXPECT_EQ(files.orderVoucherFile, "") << "PrintOrderVoucher is off";
     EXPECT_EQ(files.invoiceFile, "");
-    EXPECT_EQ(std::filesystem::path(files.cashDocumentFile).parent_path().string() + "/", folder_);
+    EXPECT_EQ(std::filesystem::path(files.cashDocumentFile).parent_path().string() + "/", Session().tempFolder.path());
 }
 
 TEST_F(PreviewInvoiceTest, AWholeCashReceiptOrderWithPrefixUnitNameAndAccountsAppendix) {

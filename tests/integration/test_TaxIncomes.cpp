@@ -23,6 +23,8 @@
 #include "support/TestDatabase.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingManager.h"
+#include "payments/uSettlementsDue.h"
+#include "takings/uPendingSettlements.h"
 #include "takings/uTakingSettlement.h"
 #include "takings/uTaxIncomes.h"
 #include "taxorders/uTaxOrderCreation.h"
@@ -216,7 +218,8 @@ TEST_F(TaxIncomesTest, GlobalInitProcedureNamesItsFailingStepAndFailsOnTheClock)
     dates::setClockShift(0);
     IncomeConnection::Initialise();
     EXPECT_TRUE(IncomeConnection::Enabled());
-    EXPECT_EQ(Session().tempFolder, test::TestFolder() + "/_VisIncomes-" + std::to_string(getuid()) + "/");
+    const std::string own = test::TestFolder() + "/_VisIncomes-" + std::to_string(getuid()) + "/";
+    EXPECT_EQ(Session().tempFolder.path().rfind(own + std::to_string(getpid()) + "-", 0), 0u) << Session().tempFolder.path();
 
     data::SetDataManager(nullptr);
     try {
@@ -371,18 +374,25 @@ TEST_F(TaxIncomesTest, AFailureInTheMiddleOfASettlementLeavesNoneOfItsRows) {
     EXPECT_EQ(value("select count(*) from PAYTAKING where PT_INID = 500"), "0");
     EXPECT_FALSE(data::DataManager().database().inTransaction());
 
-    // After the payment's commit the failure reaches only the trace, with
-    // the document's id.
+    // After the payment's commit the failure never escapes: the settlement
+    // the payment recorded as due stays so, with the attempt counted and its
+    // message, and the trace names the document.
     const std::string trace = test::TestFolder() + "/settlement.trace";
     setenv("PLEXA_TRACE_FILE", trace.c_str(), 1);
     SetDebugTraceEnabled(true);
-    TaxIncomes::SettlePaymentAfterCommit(payment);
+    payments::SettlementsDue::SetRecording(true);
+    payments::SettlementsDue::Record(kDocument, payments::TSettlementKind::Payment);
+    PendingSettlements::SettlePaymentAfterCommit(payment);
     std::ifstream in(trace);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(written.find("The takings of document 500 were not settled: uTaxIncomes.IncomePayment: "),
+    EXPECT_NE(written.find("The takings of paid document 500 were not settled; the settlement stays due: "
+                           "uTaxIncomes.IncomePayment: "),
               std::string::npos)
         << written;
     EXPECT_EQ(value("select count(*) from PAYTAKING where PT_INID = 500"), "0");
+    EXPECT_EQ(value("select SD_KIND || SD_ATTEMPTS || ' ' || SD_LASTERROR from SETTLEMENTSDUE where SD_INID = 500"),
+              "P1 " + std::string("uTaxIncomes.IncomePayment: Неуспешено погасяване на вземане"_w));
+    exec("delete from SETTLEMENTSDUE");
 }
 
 TEST_F(TaxIncomesTest, AFailureInTheMiddleOfAReversalLeavesEverythingAsPaid) {
@@ -402,7 +412,7 @@ TEST_F(TaxIncomesTest, AFailureInTheMiddleOfAReversalLeavesEverythingAsPaid) {
     EXPECT_EQ(rows("select PT_NUM, PT_PAYSTATUS from PAYTAKING where PT_INID = 500"),
               (std::vector<std::string>{"1|0", "1|0"}));
     EXPECT_EQ(value("select count(*) from TAKING where T_STATE <> 0"), "0");
-    TaxIncomes::SettleAnnulmentAfterCommit(kDocument);  // swallowed
+    PendingSettlements::SettleAnnulmentAfterCommit(kDocument);  // swallowed
     EXPECT_EQ(value("select count(*) from TAKING where T_STATE <> 0"), "0");
 }
 

@@ -143,9 +143,18 @@ TEST(TempFolder, IsMadeAfreshUnderTheSystemFolderOrFailsWithItsMessage) {
     {
         test::ScopedVariable tmp("TMPDIR", base.c_str());
         const std::string folder = TempFolder::Prepare("PlexaNoUI");
-        EXPECT_EQ(folder, base.string() + "/_PlexaNoUI-" + std::to_string(geteuid()) + "/");
+        const std::string own = base.string() + "/_PlexaNoUI-" + std::to_string(geteuid()) + "/";
+        EXPECT_EQ(folder.rfind(own + std::to_string(getpid()) + "-", 0), 0u) << folder;
         EXPECT_TRUE(std::filesystem::is_directory(folder));
-        EXPECT_EQ(Session().tempFolder, folder);
+        EXPECT_EQ(Session().tempFolder.path(), folder);
+        // A second preparation replaces the session's folder: the first goes.
+        const std::string next = TempFolder::Prepare("PlexaNoUI");
+        EXPECT_NE(next, folder);
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_TRUE(std::filesystem::is_directory(next));
+        TempFolder::Remove();
+        EXPECT_FALSE(std::filesystem::exists(next));
+        EXPECT_TRUE(std::filesystem::is_directory(own));
     }
     test::WriteBytes(base / "file", "x");  // a file where the parent folder should be
     {

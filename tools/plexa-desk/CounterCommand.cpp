@@ -53,15 +53,24 @@ int show(const SessionOptions& session) {
 int unlock(const SessionOptions& session, int set, int type) {
     DeskDatabase db(session);
     double last = 0;
-    switch (db.unlock(set, type, last)) {
+    const UnlockResult result = db.unlock(set, type, last);
+    if (OutputFormat() == Format::Json && (result == UnlockResult::Unlocked || result == UnlockResult::WasFree)) {
+        std::printf("%s\n", JsonObject({{"set", Value::Integer(set)},
+                                         {"type", Value::Integer(type)},
+                                         {"outcome", Value::Of(result == UnlockResult::Unlocked ? "unlocked" : "was free")},
+                                         {"next_number", Value::Number(last + 1, 0)}})
+                                .c_str());
+        return kExitDone;
+    }
+    switch (result) {
         case UnlockResult::Unlocked:
             std::printf("Unlocked counter set %d, type %d (%s); the next number is %.0f.\n", set, type,
                         DocumentOfCounterType(type), last + 1);
-            return 0;
+            return kExitDone;
         case UnlockResult::WasFree:
             std::printf("Counter set %d, type %d (%s) was not locked; nothing changed.\n", set, type,
                         DocumentOfCounterType(type));
-            return 0;
+            return kExitDone;
         case UnlockResult::NoSuchCounter:
             std::fprintf(stderr, "plexa-desk: there is no counter set %d, type %d\n", set, type);
             return kExitNotFound;
@@ -70,9 +79,9 @@ int unlock(const SessionOptions& session, int set, int type) {
                          "plexa-desk: counter set %d, type %d is in the middle of a desk's payment; "
                          "nothing changed\n",
                          set, type);
-            return 1;
+            return kExitRefused;
     }
-    return 1;
+    return kExitRefused;
 }
 
 }  // namespace

@@ -182,11 +182,15 @@ const std::vector<DeskCommand>& Commands() {
          true, CountersCommand},
         {"document", "document show ID SESSION", "a payment document: its header, lines and designation",
          {{"ID", "the payment document (its IN_ID)"}}, true, DocumentCommand},
-        {"takings", "takings show --order ID | --document ID SESSION | takings settle --document ID SESSION",
-         "the takings of a tax order or a payment document; apply a document's missing settlement",
+        {"takings",
+         "takings show --order ID | --document ID SESSION | takings settle --document ID | --pending SESSION | "
+         "takings pending SESSION",
+         "the takings of a tax order or a payment document; apply a document's missing settlement, or every due one",
          {{"show", "the taking with its payment rows and their states"},
           {"settle", "write the payment rows (or their reversal) that a document's settlement left out; "
                      "nothing when they are there"},
+          {"pending", "the settlements still due after their payment's or annulment's commit, with their failures"},
+          {"--pending", "settle: apply every due settlement once"},
           {"--order ID", "show: the taking of this tax order"},
           {"--document ID", "the payment document (its IN_ID): show the takings its rows name, or settle it"}},
          true, TakingsCommand},

@@ -35,7 +35,12 @@ public:
             std::exit(2);
         }
     }
-    ~Library() { dlclose(handle_); }
+    // The library stays loaded until the process ends. Unloading it runs its
+    // destructors under the dynamic loader's lock, and the embedded engine,
+    // detaching there, waits for a thread of its own that needs that lock:
+    // the command hung at its end. At the process's end the destructors run
+    // without the lock.
+    ~Library() = default;
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 

@@ -1,5 +1,6 @@
 #include "TakingsCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@
 #include "PayCommand.h"
 #include "TakingsView.h"
 #include "plexanoui.h"
+#include "takings/uPendingSettlements.h"
 #include "takings/uTakingSettlement.h"
 
 namespace desk {
@@ -26,6 +28,9 @@ constexpr const char* kTakingsOfDocumentSql =
 constexpr const char* kTakingSql =
     "select T_ID, T_APPCODE, T_APPID1, T_TTID, T_REASON, T_DUTYSUM, T_DUTYDDS, T_STATE, T_ANULDATE, T_ANULREASON "
     "from Taking where T_ID = ?";
+constexpr const char* kDueSql =
+    "select SD_INID, SD_KIND, SD_DUESINCE, SD_ATTEMPTS, SD_LASTERROR from SettlementsDue "
+    "order by SD_DUESINCE, SD_INID, SD_KIND";
 constexpr const char* kPaymentRowsSql =
     "select PT_NUM, PT_PAYDATE, PT_PAYWAY, PT_PAYDOCNUM, PT_EXPECTEDSUM, PT_PAYSUM, PT_PAYDDS, PT_INID, "
     "PT_PAYSTATUS, PT_ANULNUM, PT_TEXT from PayTaking where PT_ID = ? order by PT_NUM";
@@ -112,17 +117,84 @@ const char* settlementText(plexa::takings::TSettlementOutcome outcome) {
     return "";
 }
 
+void printSettlement(int documentId, const plexa::takings::TSettlementResult& result) {
+    if (OutputFormat() == Format::Json) {
+        std::printf("%s\n", JsonObject({{"document", Value::Integer(documentId)},
+                                         {"outcome", Value::Of(settlementText(result.Outcome))},
+                                         {"rows", Value::Integer(result.Rows)},
+                                         {"cancelled_document", result.CancelledDocumentID > 0
+                                                                    ? Value::Integer(result.CancelledDocumentID)
+                                                                    : Value::Null()}})
+                                .c_str());
+        return;
+    }
+    std::printf("Document %d: %s", documentId, settlementText(result.Outcome));
+    if (result.Rows > 0) std::printf(" (%d)", result.Rows);
+    if (result.CancelledDocumentID > 0) std::printf("; settle the document it cancels, %d", result.CancelledDocumentID);
+    std::printf(".\n");
+}
+
 // The settlement is the library's own, so that it writes exactly what the
 // payment or the annulment writes.
 int settle(const SessionOptions& session, int documentId) {
     const std::string what = "settling the takings of document " + std::to_string(documentId);
     return RunInCore(session, what.c_str(), [&] {
-        const auto result = plexa::takings::TakingSettlement::SettleDocument(documentId);
-        std::printf("Document %d: %s", documentId, settlementText(result.Outcome));
-        if (result.Rows > 0) std::printf(" (%d)", result.Rows);
-        if (result.CancelledDocumentID > 0) std::printf("; settle the document it cancels, %d", result.CancelledDocumentID);
-        std::printf(".\n");
+        printSettlement(documentId, plexa::takings::TakingSettlement::SettleDocument(documentId));
     });
+}
+
+// Read directly, so that listing applies nothing.
+int listPending(const SessionOptions& session) {
+    DeskDatabase db(session);
+    const std::vector<ShownRow> due = db.rows(kDueSql, {});
+    if (OutputFormat() != Format::Text) {
+        List list{{"document", "kind", "due_since", "attempts", "last_error"}, {}};
+        for (const ShownRow& row : due)
+            list.rows.push_back({Value::Number(text(row, 0)), Value::Of(text(row, 1) == "A" ? "annulment" : "payment"),
+                                 Value::Of(text(row, 2)), Value::Number(text(row, 3)),
+                                 text(row, 4).empty() ? Value::Null() : Value::Of(text(row, 4))});
+        PrintList(list);
+        return 0;
+    }
+    if (due.empty()) std::printf("No settlement is due.\n");
+    for (const ShownRow& row : due) {
+        std::printf("Document %s: the %s's settlement is due since %s", text(row, 0).c_str(),
+                    text(row, 1) == "A" ? "annulment" : "payment", text(row, 2).c_str());
+        if (text(row, 3) != "0")
+            std::printf("; %s failed attempts, the last: %s", text(row, 3).c_str(), text(row, 4).c_str());
+        std::printf(".\n");
+    }
+    return 0;
+}
+
+// Applies each due settlement once and says what became of it.
+int settlePending(const SessionOptions& session) {
+    bool allApplied = true;
+    plexa::takings::PendingSettlements::SetApplyAtInitialisation(false);
+    const int status = RunInCore(session, "applying the due settlements", [&] {
+        const auto outcomes = plexa::takings::PendingSettlements::ApplyAll();
+        for (const auto& outcome : outcomes) allApplied = allApplied && outcome.Applied;
+        if (OutputFormat() == Format::Json) {
+            List list{{"document", "applied", "outcome", "rows", "error"}, {}};
+            for (const auto& outcome : outcomes)
+                list.rows.push_back(
+                    {Value::Integer(outcome.DocumentID), Value::Boolean(outcome.Applied),
+                     outcome.Applied ? Value::Of(settlementText(outcome.Result.Outcome)) : Value::Null(),
+                     Value::Integer(outcome.Applied ? outcome.Result.Rows : 0),
+                     outcome.Applied ? Value::Null() : Value::Of(outcome.Error)});
+            std::printf("%s\n", JsonArray(list).c_str());
+            return;
+        }
+        if (outcomes.empty()) std::printf("No settlement is due.\n");
+        for (const auto& outcome : outcomes) {
+            if (outcome.Applied)
+                printSettlement(outcome.DocumentID, outcome.Result);
+            else
+                std::printf("Document %d: the settlement failed again and stays due: %s\n", outcome.DocumentID,
+                            outcome.Error.c_str());
+        }
+    });
+    return status != 0 ? status : allApplied ? 0 : 1;
 }
 
 }  // namespace
@@ -167,16 +239,31 @@ void DemoTakings(Library& lib, const SessionOptions& session, int payerId) {
 }
 
 int TakingsCommand(const std::vector<std::string>& arguments) {
-    if (arguments.empty() || (arguments[0] != "show" && arguments[0] != "settle"))
-        return UsageError("takings", arguments.empty() ? std::string("the action show or settle is missing")
+    if (arguments.empty() || (arguments[0] != "show" && arguments[0] != "settle" && arguments[0] != "pending"))
+        return UsageError("takings", arguments.empty() ? std::string("the action show, settle or pending is missing")
                                                        : "unknown action " + arguments[0]);
     const std::string action = arguments[0];
     std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     SessionOptions session;
     NamedValues values;
     std::string error;
+    const auto pending = std::find(args.begin(), args.end(), "--pending");
+    const bool settleDue = pending != args.end();
+    if (settleDue) args.erase(pending);
     if (!TakeSessionOptions(args, session, error) || !TakeNamedValues(args, values, error))
         return UsageError("takings", error);
+    if (action == "pending" || settleDue) {
+        if (settleDue && action != "settle") return UsageError("takings", "unknown option --pending");
+        if (!values.empty()) return UsageError("takings", "unknown option --" + values.begin()->first);
+        if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");
+        if (settleDue) return settlePending(session);
+        try {
+            return listPending(session);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "plexa-desk: reading the due settlements failed: %s\n", e.what());
+            return 1;
+        }
+    }
     for (const auto& [name, value] : values)
         if (name != "document" && (name != "order" || action == "settle"))
             return UsageError("takings", "unknown option --" + name);
