@@ -12,6 +12,7 @@ int RunTakings(int argc, char** argv);
 int RunPay(int argc, char** argv);
 int RunPayDesks(int argc, char** argv);
 int RunPlanHazard(int argc, char** argv);
+int RunGrowth(int argc, char** argv);
 // A desk process of pay-desks, started by it.
 int RunPayDeskWorker(int argc, char** argv);
 

@@ -135,6 +135,7 @@ struct TDeskReport {
     double worstMs = 0;
     int retries = 0;
     bool ranOut = false;
+    std::vector<double> timesMs;  // of every payment, in order
 };
 
 std::vector<std::string> ReadLists(const std::string& file) {
@@ -159,7 +160,9 @@ TDeskReport PayFor(double seconds, const std::vector<std::string>& lists, PayOne
         }
         const auto before = Clock::now();
         payOne(lists[next++]);
-        report.worstMs = std::max(report.worstMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+        report.worstMs = std::max(report.worstMs, ms);
+        report.timesMs.push_back(ms);
         ++report.paid;
     }
     report.seconds = SecondsSince(started);
@@ -168,7 +171,8 @@ TDeskReport PayFor(double seconds, const std::vector<std::string>& lists, PayOne
 
 // The desk's commands on its standard input, its answers on its output:
 //   ORDERS <file>   the payments of the next sample, one id list a line -> READY
-//   GO <seconds>    pays them until the time is up -> DONE <paid> <seconds> <worst ms> <retries> <ran out>
+//   GO <seconds>    pays them until the time is up
+//                   -> DONE <paid> <seconds> <worst ms> <retries> <ran out> <ms of each payment, comma-separated>
 // End of input ends the desk; a failure answers FAILED <text> and ends it.
 int RunDesk(const std::string& side, const TFloorLogin& login, int perPayment) {
     // A desk of its own computer: its own home and temporary folder.
@@ -203,7 +207,9 @@ int RunDesk(const std::string& side, const TFloorLogin& login, int perPayment) {
             const int retriesBefore = floor ? floor->retries : 0;
             TDeskReport r = PayFor(std::stod(command.substr(3)), lists, payOne);
             r.retries = floor ? floor->retries - retriesBefore : 0;
-            std::printf("DONE %d %.6f %.3f %d %d\n", r.paid, r.seconds, r.worstMs, r.retries, r.ranOut ? 1 : 0);
+            std::printf("DONE %d %.6f %.3f %d %d ", r.paid, r.seconds, r.worstMs, r.retries, r.ranOut ? 1 : 0);
+            for (std::size_t i = 0; i < r.timesMs.size(); ++i) std::printf(i ? ",%.3f" : "%.3f", r.timesMs[i]);
+            std::printf("\n");
         } else {
             throw std::runtime_error("unknown command: " + command);
         }
@@ -213,6 +219,17 @@ int RunDesk(const std::string& side, const TFloorLogin& login, int perPayment) {
     session.reset();
     std::filesystem::remove_all(home);
     return 0;
+}
+
+// The comma-separated payment times of a desk's report.
+std::vector<double> PaymentTimes(const std::string& list) {
+    std::vector<double> times;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        times.push_back(std::stod(list.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    return times;
 }
 
 // --- The parent's side of a desk
@@ -245,9 +262,12 @@ public:
     }
     // The desk's next answer; its failure, or its end, is raised.
     std::string answer() {
-        char line[4096];
-        if (!std::fgets(line, sizeof line, from_)) throw std::runtime_error("a desk ended without an answer");
-        std::string text(line);
+        char* line = nullptr;
+        std::size_t size = 0;
+        const ssize_t read = getline(&line, &size, from_);
+        std::string text = read > 0 ? std::string(line, static_cast<std::size_t>(read)) : std::string();
+        std::free(line);
+        if (read <= 0) throw std::runtime_error("a desk ended without an answer");
         if (!text.empty() && text.back() == '\n') text.pop_back();
         if (text.rfind("FAILED", 0) == 0 || (text != "READY" && text.rfind("DONE ", 0) != 0))
             throw std::runtime_error("a desk: " + text);
@@ -312,12 +332,15 @@ void CheckNumbers(const TServer& server, const std::string& path, int documents)
 // One side's desks, their databases and their figures.
 class TDeskSide {
 public:
-    TDeskSide(std::string name, const TServer& server, int desks, int perPayment, double seconds)
+    // `worker` is the desks' kind, "library" or "floor"; `name` names the side.
+    TDeskSide(std::string name, const std::string& worker, const TServer& server, int desks, int perPayment,
+              double seconds, bool withoutLine)
         : name_(std::move(name)), server_(server), perPayment_(perPayment), seconds_(seconds) {
         path_ = CreateServerSampleDatabase(server, "pay-desks-" + name_);
         orders_ = std::make_unique<OrderMaker>(server.login(path_));
         orders_->switchIncomeOff();
-        for (int i = 0; i < desks; ++i) desks_.push_back(std::make_unique<TDeskProcess>(name_, server, path_, perPayment));
+        if (withoutLine) orders_->dropWaitingLine();
+        for (int i = 0; i < desks; ++i) desks_.push_back(std::make_unique<TDeskProcess>(worker, server, path_, perPayment));
     }
 
     // Untimed: every desk's payments of the next sample, made and handed over.
@@ -343,12 +366,19 @@ public:
         double rate = 0, worst = 0;
         int paid = 0, retries = 0;
         bool ranOut = false;
+        std::vector<double> times;
         for (auto& desk : desks_) {
             TDeskReport r;
-            int out = 0;
-            if (std::sscanf(desk->answer().c_str(), "DONE %d %lf %lf %d %d", &r.paid, &r.seconds, &r.worstMs,
-                            &r.retries, &out) != 5)
+            int out = 0, consumed = 0;
+            const std::string report = desk->answer();
+            if (std::sscanf(report.c_str(), "DONE %d %lf %lf %d %d %n", &r.paid, &r.seconds, &r.worstMs, &r.retries,
+                            &out, &consumed) != 5)
                 throw std::runtime_error("a desk's report cannot be read");
+            r.timesMs = PaymentTimes(report.substr(static_cast<std::size_t>(consumed)));
+            if (static_cast<int>(r.timesMs.size()) != r.paid)
+                throw std::runtime_error("a desk reported " + std::to_string(r.timesMs.size()) + " times for " +
+                                         std::to_string(r.paid) + " payments");
+            times.insert(times.end(), r.timesMs.begin(), r.timesMs.end());
             rate += r.paid / r.seconds;
             worst = std::max(worst, r.worstMs);
             paid += r.paid;
@@ -362,6 +392,7 @@ public:
         // The first sample is the warm-up, not counted.
         if (samples_++ > 0) {
             worstMs_ = std::max(worstMs_, worst);
+            timesMs_.insert(timesMs_.end(), times.begin(), times.end());
             paid_ += paid;
             retries_ += retries;
         } else {
@@ -371,6 +402,14 @@ public:
     }
 
     double worstMs() const { return worstMs_; }
+    // The payment time below which the share of the counted payments lies.
+    double percentileMs(double share) const {
+        if (timesMs_.empty()) return 0;
+        std::vector<double> sorted = timesMs_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
+        return sorted[std::min(at, sorted.size() - 1)];
+    }
     double warmUpWorstMs() const { return warmUpWorstMs_; }
     int paid() const { return paid_; }
     int retries() const { return retries_; }
@@ -387,6 +426,7 @@ private:
     double bestDeskRate_ = 60;  // a first guess, payments per second of one desk
     int samples_ = 0, paid_ = 0, retries_ = 0, documents_ = 0;
     double worstMs_ = 0, warmUpWorstMs_ = 0;
+    std::vector<double> timesMs_;  // of the counted samples' payments
 };
 
 }  // namespace
@@ -426,6 +466,9 @@ int RunPayDeskWorker(int argc, char** argv) {
         ReportDeskFailure("an exception of an unknown kind");
     }
     std::fflush(stdout);
+    // The desk's home and temporary folder go with it also after a failure.
+    std::error_code ignored;
+    std::filesystem::remove_all(BenchFolder(), ignored);
     return 1;
 }
 
@@ -442,39 +485,49 @@ int RunPayDesks(int argc, char** argv) {
         const int desks = options.intValue("--desks", 8);
         const int seconds = options.intValue("--seconds", 5);
         const int perPayment = options.intValue("--orders", 3);
+        // 1: the library's desks without the line of waiting desks (the random turn pause), for comparison.
+        const bool withoutLine = options.intValue("--without-line", 0) != 0;
+        // --against no-line: the other side is the library's desks without the line, in place of the floor.
+        const std::string against = options.textValue("--against", "floor");
+        if (against != "floor" && against != "no-line")
+            throw std::invalid_argument("--against is floor or no-line, not " + against);
         std::optional<TDeskSide> library, floor;
         if (options.onlySide().empty() || options.onlySide() == "library")
-            library.emplace("library", *server, desks, perPayment, seconds);
-        if (options.onlySide().empty() || options.onlySide() == "floor")
-            floor.emplace("floor", *server, desks, perPayment, seconds);
+            library.emplace("library", "library", *server, desks, perPayment, seconds, withoutLine);
+        if (options.onlySide().empty() || options.onlySide() == against)
+            floor.emplace(against, against == "floor" ? "floor" : "library", *server, desks, perPayment, seconds,
+                          against == "no-line");
         const TComparison pay = CompareAbba(
             options, {"library", {}, [&] { library->prepare(); }, [&] { return library->pay(); }},
-            {"floor", {}, [&] { floor->prepare(); }, [&] { return floor->pay(); }});
+            {against, {}, [&] { floor->prepare(); }, [&] { return floor->pay(); }});
         std::printf("%d desks paying for %d s a sample, %d orders a payment (the first overdue), one counter\n", desks,
                     seconds, perPayment);
-        char figures[256];
+        char figures[512];
         const double libraryRate = pay.medianSeconds(true), floorRate = pay.medianSeconds(false);
         if (library) {
-            std::printf("library: %.1f payments/s (median of %zu samples), %d payments, worst payment %.1f ms "
-                        "(warm-up %.1f ms)\n",
-                        libraryRate, pay.aSeconds.size(), library->paid(), library->worstMs(), library->warmUpWorstMs());
+            std::printf("library: %.1f payments/s (median of %zu samples), %d payments, payment p50 %.1f ms, p99 %.1f ms, "
+                        "worst %.1f ms (warm-up %.1f ms)\n",
+                        libraryRate, pay.aSeconds.size(), library->paid(), library->percentileMs(0.5),
+                        library->percentileMs(0.99), library->worstMs(), library->warmUpWorstMs());
         }
         if (floor) {
-            std::printf("floor: %.1f payments/s (median of %zu samples), %d payments, %d paid again after an update "
-                        "conflict, worst payment %.1f ms (warm-up %.1f ms)\n",
-                        floorRate, pay.bSeconds.size(), floor->paid(), floor->retries(), floor->worstMs(),
-                        floor->warmUpWorstMs());
+            std::printf("%s: %.1f payments/s (median of %zu samples), %d payments, %d paid again after an update "
+                        "conflict, payment p50 %.1f ms, p99 %.1f ms, worst %.1f ms (warm-up %.1f ms)\n",
+                        against.c_str(), floorRate, pay.bSeconds.size(), floor->paid(), floor->retries(), floor->percentileMs(0.5),
+                        floor->percentileMs(0.99), floor->worstMs(), floor->warmUpWorstMs());
         }
         if (pay.compared)
-            std::printf("payments per second library/floor: ratio %.3f (min %.3f, max %.3f, %zu rounds ABBA)\n",
-                        pay.median(), pay.min(), pay.max(), pay.ratios.size());
+            std::printf("payments per second library/%s: ratio %.3f (min %.3f, max %.3f, %zu rounds ABBA)\n",
+                        against.c_str(), pay.median(), pay.min(), pay.max(), pay.ratios.size());
         std::printf("numbers checked gap-free and unique after every sample\n");
         std::printf("reproduce: build/bench/plexa-bench pay-desks%s\n", options.commandTail().c_str());
         std::snprintf(figures, sizeof figures,
-                      "library_pps=%.1f floor_pps=%.1f worst_library_ms=%.1f worst_floor_ms=%.1f desks=%d seconds=%d "
-                      "orders=%d income=off",
-                      libraryRate, floorRate, library ? library->worstMs() : 0.0, floor ? floor->worstMs() : 0.0,
-                      desks, seconds, perPayment);
+                      "library_pps=%.1f floor_pps=%.1f p50_library_ms=%.1f p99_library_ms=%.1f worst_library_ms=%.1f "
+                      "p50_floor_ms=%.1f p99_floor_ms=%.1f worst_floor_ms=%.1f desks=%d seconds=%d orders=%d income=off line=%s against=%s",
+                      libraryRate, floorRate, library ? library->percentileMs(0.5) : 0.0,
+                      library ? library->percentileMs(0.99) : 0.0, library ? library->worstMs() : 0.0,
+                      floor ? floor->percentileMs(0.5) : 0.0, floor ? floor->percentileMs(0.99) : 0.0,
+                      floor ? floor->worstMs() : 0.0, desks, seconds, perPayment, withoutLine ? "off" : "on", against.c_str());
         library.reset();
         floor.reset();
         PrintResult("pay-desks", {{"pay", pay}}, figures);

@@ -81,6 +81,14 @@ struct OrderMaker : FloorConnection {
         t->commit(&st);
     }
 
+    // Without the line of waiting desks: the library's desks wait as they
+    // do on a database that refuses them a ticket, for comparison.
+    void dropWaitingLine() {
+        Firebird::ITransaction* t = startReadWrite();
+        att->execute(&st, t, 0, "drop table DOCCOUNT_WAITS", 1, nullptr, nullptr, nullptr, nullptr);
+        t->commit(&st);
+    }
+
     // The id lists of `payments` payments of `perPayment` orders each.
     std::vector<std::string> make(int payments, int perPayment) {
         TMessage genOut(st, gen->getOutputMetadata(&st));

@@ -14,8 +14,9 @@
 // a new floor prepared on the grown one.
 //
 // Figures: the library over the floor before and after the growth, and the
-// growth itself, the library's median payment after over before (target
-// 1.2 at most). --orders 5 makes every payment's identifier list one of
+// growth itself: the library's median payment after over before (target
+// 1.2 at most), beside the floor's, and the library's ratio after over its
+// ratio before. --orders 5 makes every payment's identifier list one of
 // eight.
 #include <cstdio>
 #include <filesystem>
@@ -26,10 +27,9 @@
 #include "AbbaRunner.h"
 #include "BenchCommon.h"
 #include "ExportSession.h"
+#include "GrownDatabase.h"
 #include "LibraryPayments.h"
 #include "PayFloor.h"
-#include "data/SimpleDatabase.h"
-#include "support/PaidDocuments.h"
 
 namespace plexa::bench {
 namespace {
@@ -44,15 +44,6 @@ TComparison ComparePayments(const TBenchOptions& options, TLibraryPayments& libr
         {"floor", [&] { floor.run(floorLists); }, [&] { floorLists = orders.make(payments, perPayment); }});
 }
 
-void Grow(const std::string& path, int documents, bool freshStatistics) {
-    data::TSimpleDatabase db(data::dtFirebird);
-    db.setUserName("SYSDBA");
-    db.setDatabase(path);
-    if (!db.connect()) throw std::runtime_error("cannot open " + path + ": " + db.lastError());
-    test::FillPaidDocuments(db, documents);
-    if (freshStatistics) test::RefreshIndexStatistics(db, PLEXA_SOURCE_DIR "/db/firebird");
-}
-
 }  // namespace
 
 int RunPlanHazard(int argc, char** argv) {
@@ -61,26 +52,32 @@ int RunPlanHazard(int argc, char** argv) {
         const int payments = options.intValue("--payments", 50);
         const int perPayment = options.intValue("--orders", 5);
         const int documents = options.intValue("--documents", 1000000);
-        const std::string statistics = options.textValue("--statistics", "scripts");
-        if (statistics != "scripts" && statistics != "fresh")
-            throw std::invalid_argument("--statistics is scripts or fresh, not " + statistics);
+        const std::string statistics = StatisticsOption(options);
         const std::string path = CreateSampleDatabase("plan-hazard");
         OrderMaker orders({path});
         orders.switchIncomeOff();
         TLibraryPayments library(path);
         const TComparison before = ComparePayments(options, library, path, orders, payments, perPayment);
-        Grow(path, documents, statistics == "fresh");
+        GrowDatabase(path, documents, statistics == "fresh");
         const TComparison after = ComparePayments(options, library, path, orders, payments, perPayment);
         const double growth = after.medianSeconds(true) / before.medianSeconds(true);
+        const double floorGrowth = after.medianSeconds(false) / before.medianSeconds(false);
+        // The two comparisons lie minutes apart on a shared machine: the
+        // library's growth over the floor's is the figure that the machine's
+        // drift between them does not move.
+        const double relativeGrowth = after.median() / before.median();
         std::printf("%d paid documents added between the two comparisons, statistics %s\n", documents,
                     statistics.c_str());
         PrintComparison("payments on the nearly empty database", before, payments);
         PrintComparison("payments after the growth", after, payments);
-        std::printf("growth of the library's payment (median after / before): %.3f\n", growth);
+        std::printf("growth of the payment (median after / before): library %.3f, floor %.3f; library's ratio to the "
+                    "floor after / before: %.3f\n",
+                    growth, floorGrowth, relativeGrowth);
         std::printf("reproduce: build/bench/plexa-bench plan-hazard%s\n", options.commandTail().c_str());
-        char extra[160];
-        std::snprintf(extra, sizeof extra, "growth=%.3f documents=%d statistics=%s payments=%d orders=%d", growth,
-                      documents, statistics.c_str(), payments, perPayment);
+        char extra[256];
+        std::snprintf(extra, sizeof extra,
+                      "growth=%.3f floor_growth=%.3f relative_growth=%.3f documents=%d statistics=%s payments=%d orders=%d",
+                      growth, floorGrowth, relativeGrowth, documents, statistics.c_str(), payments, perPayment);
         PrintResult("plan-hazard", {{"after", after}, {"before", before}}, extra);
         std::filesystem::remove_all(BenchFolder());
         return 0;

@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
                      "  tax-orders [--orders N] [--via exports|functions]\n"
                      "  render [--calls N] [--document cash|invoice|all] [--lines 1|10|100]\n"
                      "  takings [--size N]\n  pay [--payments N] [--orders N]\n"
-                     "  pay-desks [--desks N] [--seconds N] [--orders N]\n"
-                     "  plan-hazard [--documents N] [--statistics scripts|fresh] [--payments N] [--orders N]\n");
+                     "  pay-desks [--desks N] [--seconds N] [--orders N] [--without-line 1] [--against floor|no-line]\n"
+                     "  plan-hazard [--documents N] [--statistics scripts|fresh] [--payments N] [--orders N]\n"
+                     "  growth [--small N] [--large N] [--statistics scripts|fresh] [--calls N] [--orders N]\n");
         return 2;
     }
     const std::string name = argv[1];
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (name == "pay") return plexa::bench::RunPay(argc - 2, argv + 2);
     if (name == "pay-desks") return plexa::bench::RunPayDesks(argc - 2, argv + 2);
     if (name == "pay-desk-worker") return plexa::bench::RunPayDeskWorker(argc - 2, argv + 2);
+    if (name == "growth") return plexa::bench::RunGrowth(argc - 2, argv + 2);
     if (name == "plan-hazard") return plexa::bench::RunPlanHazard(argc - 2, argv + 2);
     if (name == "render") return plexa::bench::RunRender(argc - 2, argv + 2);
     std::fprintf(stderr, "plexa-bench: unknown benchmark %s\n", name.c_str());

@@ -29,6 +29,7 @@ CREATE GENERATOR DP_ID_GEN;
 CREATE GENERATOR IDF_ID_GEN;
 CREATE GENERATOR CD_ID_GEN;
 CREATE GENERATOR AL_ID_GEN;
+CREATE GENERATOR DW_TICKET_GEN;
 
 /* ------------------------------------------------------------------ */
 /* Exceptions                                                          */
@@ -301,6 +302,19 @@ CREATE TABLE DOCCOUNTS (
   DC_LOCKEDAT TIMESTAMP,
   CONSTRAINT PK_DOCCOUNTS PRIMARY KEY (DC_ID, DC_DOCTYPE)
 );
+
+/* The cash desks waiting for a locked counter, in the order they began to
+   wait: a desk takes a ticket when it finds the counter locked, and at a
+   release the desk with the smallest ticket locks it; its ticket goes with
+   its lock. The lock itself stays DC_LOCKED. */
+CREATE TABLE DOCCOUNT_WAITS (
+  DW_TICKET   INTEGER NOT NULL,
+  DC_ID       INTEGER NOT NULL,
+  DC_DOCTYPE  INTEGER NOT NULL,
+  CONSTRAINT PK_DOCCOUNT_WAITS PRIMARY KEY (DW_TICKET)
+);
+
+CREATE INDEX IX_DOCCOUNT_WAITS_COUNTER ON DOCCOUNT_WAITS (DC_ID, DC_DOCTYPE, DW_TICKET);
 
 /* ------------------------------------------------------------------ */
 /* Payment documents                                                   */

@@ -26,6 +26,18 @@ constexpr const char* kUnlockSql =
     "update DOCCOUNTS set DC_LOCKED = 0 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 constexpr const char* kPeekSql =
     "select DC_LOCKED from DOCCOUNTS where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
+// The counter's lock and the ticket of the desk that has waited longest.
+constexpr const char* kPeekWithTurnSql =
+    "select c.DC_LOCKED, (select min(w.DW_TICKET) from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and "
+    "w.DC_DOCTYPE = c.DC_DOCTYPE) from DOCCOUNTS c where (c.DC_DOCTYPE = :DC_DOCTYPE) and (c.DC_ID = :DC_ID)";
+constexpr const char* kTakeTicketSql =
+    "insert into DOCCOUNT_WAITS (DW_TICKET, DC_ID, DC_DOCTYPE) values (gen_id(DW_TICKET_GEN, 1), :DC_ID, "
+    ":DC_DOCTYPE) returning DW_TICKET";
+// With the lock the desk's ticket goes, and those of any desks before it
+// that did not take their turn (a desk that died while waiting).
+constexpr const char* kDropTicketsSql =
+    "delete from DOCCOUNT_WAITS where (DC_ID = :DC_ID) and (DC_DOCTYPE = :DC_DOCTYPE) and (DW_TICKET <= :DW_TICKET)";
+constexpr const char* kDropTicketSql = "delete from DOCCOUNT_WAITS where DW_TICKET = :DW_TICKET";
 // The database exception of the trigger that refuses to lock a locked counter.
 constexpr const char* kLockRefusal = "E_DOCCOUNT_LOCKED";
 
@@ -80,26 +92,51 @@ void dropLockConnection() noexcept {
     }
 }
 
-// One statement in a transaction of its own that never waits for another
-// desk's transaction: a row that one holds is reported at once.
-void runOn(data::TSimpleDatabase& db, const char* sql, int32_t counterSet, int32_t docType) {
-    data::TSimpleQuery query(&db);
-    query.paramByName("DC_DOCTYPE").setAsInteger(docType);
-    query.paramByName("DC_ID").setAsInteger(counterSet);
-    data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] { query.run(sql, false); });
+// A statement of the counter's row (or of its waiting desks), with the
+// counter's key bound.
+struct TCounterStatement {
+    const char* sql;
+    int32_t counterSet, docType;
+    int32_t ticket = 0;  // bound as DW_TICKET where the statement has it
+
+    // The rows when asked for them, else null.
+    data::TDataSet* run(data::TSimpleQuery& query, bool withResult) const {
+        query.paramByName("DC_DOCTYPE").setAsInteger(docType);
+        query.paramByName("DC_ID").setAsInteger(counterSet);
+        if (ticket > 0) query.paramByName("DW_TICKET").setAsInteger(ticket);
+        return query.run(sql, withResult);
+    }
+};
+
+// The statements in one transaction of their own that never waits for
+// another desk's transaction: a row that one holds is reported at once.
+// The rows of the last one are kept in `result` when given.
+void runOn(data::TSimpleDatabase& db, const std::vector<TCounterStatement>& statements, data::TDataSet* result) {
+    data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] {
+        for (const TCounterStatement& statement : statements) {
+            data::TSimpleQuery query(&db);
+            const bool last = &statement == &statements.back();
+            data::TDataSet* rows = statement.run(query, result && last);
+            if (result && last && rows) *result = std::move(*rows);
+        }
+    });
 }
 
 // A kept connection that the server has dropped meanwhile (a restart, a
 // network break while the desk was idle) is attached again once.
-void runCounterStatement(const char* sql, int32_t counterSet, int32_t docType) {
+void runCounterStatements(const std::vector<TCounterStatement>& statements, data::TDataSet* result = nullptr) {
     const bool kept = connections().lock != nullptr;
     try {
-        runOn(lockConnection(), sql, counterSet, docType);
+        runOn(lockConnection(), statements, result);
     } catch (const EDatabaseError& e) {
         if (!kept || !e.isConnectionLost()) throw;
         dropLockConnection();
-        runOn(lockConnection(), sql, counterSet, docType);
+        runOn(lockConnection(), statements, result);
     }
+}
+
+void runCounterStatement(const char* sql, int32_t counterSet, int32_t docType) {
+    runCounterStatements({{sql, counterSet, docType}});
 }
 
 // Whether a failure of a counter statement means that the counter is busy:
@@ -174,11 +211,14 @@ void unlockAsked(int32_t counterSet, int32_t docType) {
     }
 }
 
-}  // namespace
-
-bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) {
+// The lock, and with it (in its transaction) the end of the desk's wait
+// when it holds a ticket.
+bool lockInTurn(int32_t counterSet, int32_t docType, int32_t ticket) {
     try {
-        runCounterStatement(kLockSql, counterSet, docType);
+        if (ticket > 0)
+            runCounterStatements({{kLockSql, counterSet, docType}, {kDropTicketsSql, counterSet, docType, ticket}});
+        else
+            runCounterStatement(kLockSql, counterSet, docType);
     } catch (const EDatabaseError& e) {
         if (meansBusy(e)) return false;
         // Anything else ends the waiting; the next lock attaches again.
@@ -188,6 +228,10 @@ bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) {
     connections().held.push_back({counterSet, docType});
     return true;
 }
+
+}  // namespace
+
+bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) { return lockInTurn(counterSet, docType, 0); }
 
 void TDocCountLocker::Unlock(int32_t counterSet, int32_t docType) {
     try {
@@ -252,12 +296,17 @@ std::chrono::microseconds TurnPause(milliseconds waited, double draw) {
 
 namespace {
 
-// A look at whether a counter reads locked, for a desk that a release woke:
-// of the desks woken together one wins, and the others would each cost the
-// server a refused attempt, a transaction that writes. The look reads in
-// one read-only transaction kept open for the whole wait, on a connection
-// of its own, and costs the server no write. Any failure of it only means
-// "try".
+// A look at the counter for a desk that a release woke: whether it reads
+// locked, and which waiting desk's turn it is. Of the desks woken together
+// one takes it, and the others would each cost the server a refused
+// attempt, a transaction that writes. The look reads in one read-only
+// transaction kept open for the whole wait, on a connection of its own, and
+// costs the server no write. Any failure of it only means "try".
+struct TCounterLook {
+    bool locked = false;
+    int32_t firstTicket = 0;  // the longest waiting desk's; 0: none
+};
+
 class TCounterPeek {
 public:
     TCounterPeek(int32_t counterSet, int32_t docType) : counterSet_(counterSet), docType_(docType) {}
@@ -272,7 +321,7 @@ public:
         }
     }
 
-    bool ReadsLocked() noexcept {
+    TCounterLook Look(bool withTurn) noexcept {
         try {
             if (!db_) {
                 TCounterConnections& c = connections();
@@ -280,21 +329,69 @@ public:
                 db_->startTransaction(data::TTransactionOptions::ReadOnly());
             }
             data::TSimpleQuery query(db_);
-            query.paramByName("DC_DOCTYPE").setAsInteger(docType_);
-            query.paramByName("DC_ID").setAsInteger(counterSet_);
-            data::TDataSet& rows = *query.run(kPeekSql, true);
-            return !rows.isEmpty() && rows.field(0).asInteger() != 0;
+            data::TDataSet* found =
+                TCounterStatement{withTurn ? kPeekWithTurnSql : kPeekSql, counterSet_, docType_}.run(query, true);
+            if (!found || found->isEmpty()) return {};
+            data::TDataSet& rows = *found;
+            const bool locked = rows.field(0).asInteger() != 0;
+            return {locked, withTurn && !rows.field(1).isNull() ? rows.field(1).asInteger() : 0};
         } catch (const std::exception& e) {
             DebugTrace(std::string("Document counters: could not look at the counter: ") + e.what());
             db_ = nullptr;
             connections().peek.reset();
-            return false;
+            return {};
         }
     }
 
 private:
     int32_t counterSet_, docType_;
     data::TSimpleDatabase* db_ = nullptr;
+};
+
+// A waiting desk's place in the line: the ticket it took when it found the
+// counter locked, on the lock connection, committed at once so that every
+// desk sees it. Its lock drops it; a wait that ends otherwise (a failure,
+// the operator's unlock) drops it here. Without a ticket (the database
+// refused one) the desk waits as before the line existed: after a release
+// a random turn pause, then it tries.
+class TCounterTurn {
+public:
+    TCounterTurn(int32_t counterSet, int32_t docType) : counterSet_(counterSet), docType_(docType) {
+        try {
+            data::TDataSet ticket;
+            runCounterStatements({{kTakeTicketSql, counterSet, docType}}, &ticket);
+            if (!ticket.isEmpty()) ticket_ = ticket.field(0).asInteger();
+        } catch (const std::exception& e) {
+            DebugTrace(std::string("Document counters: waiting without a place in the line: ") + e.what());
+        }
+    }
+    TCounterTurn(const TCounterTurn&) = delete;
+    TCounterTurn& operator=(const TCounterTurn&) = delete;
+    ~TCounterTurn() {
+        if (ticket_ <= 0) return;
+        try {
+            runCounterStatements({{kDropTicketSql, counterSet_, docType_, ticket_}});
+        } catch (const std::exception& e) {
+            DebugTrace(std::string("Document counters: a waiting desk's ticket stays: ") + e.what());
+        }
+    }
+
+    bool HasTicket() const { return ticket_ > 0; }
+    // Whether the look makes it this desk's turn: no desk waits longer
+    // (a ticket before this one that is gone was taken or dropped).
+    bool IsFirst(const TCounterLook& look) const {
+        return ticket_ <= 0 || look.firstTicket == 0 || look.firstTicket >= ticket_;
+    }
+    // Locks the counter; the desk's ticket goes with the lock.
+    bool Lock() {
+        if (!lockInTurn(counterSet_, docType_, ticket_)) return false;
+        ticket_ = 0;
+        return true;
+    }
+
+private:
+    int32_t counterSet_, docType_;
+    int32_t ticket_ = 0;
 };
 
 }  // namespace
@@ -312,14 +409,15 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
     // at once and arms afterwards: the waiter queues again with the count
     // it was delivered, so a release in between still wakes it at once.
     waiter.arm(eventName);
+    TCounterTurn turn(counterSet, docType);
     TCounterPeek peek(counterSet, docType);
     bool tryNow = true;
     for (;;) {
-        if (tryNow && TDocCountLocker::Lock(counterSet, docType)) return;
+        if (tryNow && turn.Lock()) return;
         if (waited >= askAt) {
             if (platform::AskConfirmation(CounterLockedQuestion())) {
                 unlockAsked(counterSet, docType);
-                if (TDocCountLocker::Lock(counterSet, docType)) return;
+                if (turn.Lock()) return;
                 askAt = waited;  // asked again after the next failure
             } else {
                 askAt = waited + timing.AttemptWait * timing.WaitsAfterNo;
@@ -333,10 +431,15 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
         const bool released = waiter.wait(longest);
         waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
         if (released) {
-            std::this_thread::sleep_for(TurnPause(waited, draw(connections().turns)));
-            if (!peek.ReadsLocked() && TDocCountLocker::Lock(counterSet, docType)) return;
+            // In the line the desks take their turns in the order they began
+            // to wait; without a ticket a random pause spreads them.
+            if (!turn.HasTicket()) std::this_thread::sleep_for(TurnPause(waited, draw(connections().turns)));
+            const TCounterLook look = peek.Look(turn.HasTicket());
+            if (!look.locked && turn.IsFirst(look) && turn.Lock()) return;
         }
         waiter.arm(eventName);
+        // Without a release for a whole attempt's wait the desk tries in any
+        // case: a desk before it in the line may have died.
         tryNow = !released;
     }
 }

@@ -91,22 +91,25 @@ std::string CounterLockedQuestion();
 // Every desk waiting for a counter is woken by the same release, and the
 // first attempt to reach the database wins. Left to the order in which the
 // server delivers the event, the same desks win again and again and one
-// desk can wait for a hundred payments of the others; so a woken desk first
-// pauses a random share of kTurnSpread, the share's ceiling falling from
-// all of it to kLeastTurnShare over the first kTurnSpreadUntil of its
-// waiting: the desks take their turns in a random order, the longer
-// waiters first, and two long waiters still draw between them. `draw` is
-// uniform in [0, 1).
+// desk can wait for a hundred payments of the others. So waiting desks
+// stand in a line (DOCCOUNT_WAITS, a ticket each, in the order they began
+// to wait) and at a release only the first tries. A desk that could not
+// take a ticket pauses a random share of kTurnSpread instead, the share's
+// ceiling falling from all of it to kLeastTurnShare over the first
+// kTurnSpreadUntil of its waiting: such desks take their turns in a random
+// order, the longer waiters first. `draw` is uniform in [0, 1).
 inline constexpr std::chrono::microseconds kTurnSpread{1500};
 inline constexpr std::chrono::milliseconds kTurnSpreadUntil{500};
 inline constexpr double kLeastTurnShare = 0.25;
 std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double draw);
 
-// Locks the counter, waiting while it is busy: a waiting desk wakes as soon
-// as the counter is released (a database event), takes its turn pause,
-// looks whether another desk has taken the counter meanwhile and, if not,
-// tries again; without a release it tries again at the latest after
-// AttemptWait. After the waits of the timing the operator is asked whether
+// Locks the counter, waiting while it is busy: a desk that finds it locked
+// takes its place in the line and wakes as soon as the counter is released
+// (a database event); it looks whether the counter is free and whether it
+// is first in the line and, if so, tries again. Without a release it tries
+// again at the latest after AttemptWait, first or not (a desk before it
+// that died leaves its ticket; the lock drops every ticket before the
+// locking desk's). After the waits of the timing the operator is asked whether
 // to unlock; Yes unlocks and tries again (and asks again after
 // the next failure), No waits WaitsAfterNo more. Returns only once locked;
 // failures other than "busy" are passed on.

@@ -60,6 +60,7 @@ protected:
         other_->copySettings(data::DataManager().database());
         ASSERT_TRUE(other_->connected()) << other_->lastError();
         otherExec("update DocCounts set DC_COUNT = 0, DC_LOCKED = 0 where DC_ID = 1");
+        otherExec("delete from DOCCOUNT_WAITS");
         Session().userDocCounter = kSet;
         InstallationSettings().workMode = 4;
         TCounterWaitTiming& timing = CounterWaitTiming();
@@ -82,6 +83,11 @@ protected:
     }
     int lockedSeenByOther() {
         return static_cast<int>(otherNumber("select DC_LOCKED from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"));
+    }
+    double waitingTickets() { return otherNumber("select count(*) from DOCCOUNT_WAITS"); }
+    // A desk that began to wait for the counter before this one.
+    void anEarlierDeskWaits() {
+        otherExec("insert into DOCCOUNT_WAITS (DW_TICKET, DC_ID, DC_DOCTYPE) values (gen_id(DW_TICKET_GEN, 1), 1, 4)");
     }
     double refusedLocks() { return otherNumber("select gen_id(G_TEST_REFUSED_LOCKS, 0) from rdb$database"); }
     double countSeenByOther() { return otherNumber("select DC_COUNT from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"); }
@@ -265,6 +271,77 @@ TEST_F(DocCountLockerTest, TheOperatorsNoWaitsMoreAndYesUnlocksACounterOfADeadDe
     EXPECT_EQ(InvoiceNumberer::GetNextNumber(kType, kSet), 6);
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
+// The desks take their turns in the order they began to wait: at the
+// release the desk that came later leaves the counter to the earlier one,
+// and takes it at the next release.
+TEST_F(DocCountLockerTest, AWaitingDeskLeavesTheCounterToTheDeskThatBeganToWaitBeforeIt) {
+    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    anEarlierDeskWaits();
+    const double refusedBefore = refusedLocks();
+    int lockedAfterTheFirstRelease = -1;
+    double ticketsWhileWaiting = -1;
+    auto otherDesks = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(400ms);
+        ticketsWhileWaiting = waitingTickets();
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        other_->commit();
+        std::this_thread::sleep_for(400ms);
+        lockedAfterTheFirstRelease = lockedSeenByOther();
+        // The earlier desk's turn: its lock drops its ticket.
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+        otherExec("delete from DOCCOUNT_WAITS where DW_TICKET = (select min(DW_TICKET) from DOCCOUNT_WAITS)");
+        other_->commit();
+        std::this_thread::sleep_for(300ms);
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = 6, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        other_->commit();
+    });
+    const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
+    otherDesks.get();
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(ticketsWhileWaiting, 2) << "the earlier desk's ticket and this desk's";
+    EXPECT_EQ(lockedAfterTheFirstRelease, 0) << "the first release was the earlier desk's turn";
+    EXPECT_EQ(refusedLocks() - refusedBefore, 2) << "the two attempts before the wait, none out of turn";
+    EXPECT_EQ(waitingTickets(), 0);
+}
+
+// A desk that died while waiting leaves its ticket: the desks after it take
+// the counter after one attempt's wait without a release, and the lock
+// drops the dead desk's ticket.
+TEST_F(DocCountLockerTest, TheTicketOfADeskThatDiedWhileWaitingHoldsTheLineForOneWaitAtMost) {
+    CounterWaitTiming().AttemptWait = 300ms;
+    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    anEarlierDeskWaits();
+    Clock::time_point released;
+    auto otherDesk = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(100ms);
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        released = Clock::now();
+        other_->commit();
+    });
+    const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
+    const auto locked = Clock::now();
+    otherDesk.get();
+    EXPECT_EQ(number, 6);
+    EXPECT_LT(locked - released, 1s);
+    EXPECT_EQ(waitingTickets(), 0);
+}
+
+// A wait that ends without the lock (here the operator's question fails)
+// leaves no ticket behind.
+TEST_F(DocCountLockerTest, AWaitThatFailsLeavesNoTicket) {
+    CounterWaitTiming().AttemptWait = 50ms;
+    CounterWaitTiming().WaitsBeforeQuestion = 2;
+    otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    platform::SetConfirmationProvider(std::make_unique<platform::TFunctionConfirmation>(
+        [&](const std::string&) -> bool { throw Exception("no operator at the desk"); }));
+    EXPECT_THROW(LockWaiting(kSet, kType), Exception);
+    EXPECT_EQ(waitingTickets(), 0);
 }
 
 TEST_F(DocCountLockerTest, ALockConnectionThatCannotBeOpenedIsNoBusyCounter) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -84,6 +85,8 @@ struct TGrowth {
     bool refresh;
     int afterRefresh;
 };
+
+void PrintTo(const TGrowth& growth, std::ostream* out) { *out << growth.statistics; }
 
 class StatementPlans : public ::testing::TestWithParam<TGrowth> {
 protected:
