@@ -43,8 +43,11 @@ GRANT SELECT ON LIXVPERCENT TO PLEXA_DESK;
 /* Tax orders: created, marked paid, opened again by an annulment. */
 GRANT SELECT, INSERT, UPDATE ON TAXORDERS TO PLEXA_DESK;
 
-/* Numbering: a counter is locked, counted and released. */
+/* Numbering: a counter is locked, counted and released; a desk that finds
+   it locked takes a ticket in the line of waiting desks, and the lock drops
+   the tickets up to the locker's. */
 GRANT SELECT, UPDATE ON DOCCOUNTS TO PLEXA_DESK;
+GRANT SELECT, INSERT, DELETE ON DOCCOUNT_WAITS TO PLEXA_DESK;
 
 /* Payment documents: written by the posting procedures, marked printed
    and cancelled; their accounts' day totals follow every line. */
@@ -90,6 +93,7 @@ GRANT USAGE ON GENERATOR DP_ID_GEN TO PLEXA_DESK;
 GRANT USAGE ON GENERATOR TAKINGID_GEN TO PLEXA_DESK;
 GRANT USAGE ON GENERATOR CD_ID_GEN TO PLEXA_DESK;
 GRANT USAGE ON GENERATOR AL_ID_GEN TO PLEXA_DESK;
+GRANT USAGE ON GENERATOR DW_TICKET_GEN TO PLEXA_DESK;
 
 /* Locking a locked counter is refused with this exception. */
 GRANT USAGE ON EXCEPTION E_DOCCOUNT_LOCKED TO PLEXA_DESK;

@@ -72,6 +72,11 @@ done
 session=(--connection "$conn" --users-file "$work/etc/desk.users" --user 1 --operator 'Мария')
 admin_sql() { admin_isql >/dev/null; }
 day_on_server=1
+# Some work only writes its failure to the debug trace (a waiting desk's
+# place in the line, an income user): a refused right shows there.
+export VistrelDebug=on PLEXA_TRACE_FILE=$work/trace
+: >"$work/trace"
 source "$here/desk-day.bash"
 desk_day
+if grep -i 'permission\|privilege' "$work/trace"; then fail "the trace holds a refusal"; fi
 echo "a desk on a Firebird server: all good"
