@@ -49,11 +49,11 @@ void InsertInvoiceDocument(const std::string& path, int id, int lines) {
         "in_payway, in_paytext, in_operatorname, in_operatorunitid, in_obmol, in_perpayfrom, in_pername, in_peregn, "
         "in_perindds, in_pernm, in_peraddr, in_permolname, in_paydate, in_ddseventdate, in_invoicenum) values (" +
         std::to_string(id) + ", 5, 'R', " + Money(1.5 * lines) + ", " + Money(0.25 * lines) + ", " +
-        Money(1.25 * lines) + ", 0, 'C', " + Quoted(std::string("Наем на помещение за март 2024"_w)) + ", " +
-        Quoted(std::string("Мария Петрова"_w)) + ", 1, " + Quoted(std::string("Иван Петров Иванов"_w)) + ", " +
-        Quoted(std::string("Петър Стоянов Петров"_w)) + ", " + Quoted(std::string("Строител \"Бор\" ООД"_w)) +
-        ", '201234563', 'BG201234563', " + Quoted(std::string("гр. Бяло поле"_w)) + ", " +
-        Quoted(std::string("ул. Индустриална 3"_w)) + ", " + Quoted(std::string("Петър Стоянов Петров"_w)) +
+        Money(1.25 * lines) + ", 0, 'C', " + Quoted("Наем на помещение за март 2024"_ws) + ", " +
+        Quoted("Мария Петрова"_ws) + ", 1, " + Quoted("Иван Петров Иванов"_ws) + ", " +
+        Quoted("Петър Стоянов Петров"_ws) + ", " + Quoted("Строител \"Бор\" ООД"_ws) +
+        ", '201234563', 'BG201234563', " + Quoted("гр. Бяло поле"_ws) + ", " +
+        Quoted("ул. Индустриална 3"_ws) + ", " + Quoted("Петър Стоянов Петров"_ws) +
         ", '2024-03-05 10:20:00', '2024-03-05 00:00:00', " + std::to_string(id) + ")";
     db.connection().prepare(header).run({}, nullptr);
     for (int no = 1; no <= lines; ++no)
@@ -62,8 +62,8 @@ void InsertInvoiceDocument(const std::string& path, int id, int lines) {
                      "id_quantity, id_singleprice, id_accno, id_partno, id_bin, id_accno_d, id_partno_d, id_bin_d) "
                      "values (" +
                      std::to_string(id) + ", " + std::to_string(no) + ", " +
-                     Quoted(std::string("Наем, помещение "_w) + std::to_string(no)) +
-                     ", 1.25, 0.25, 20, 1.5, " + Quoted(std::string("мес."_w)) +
+                     Quoted("Наем, помещение "_ws + std::to_string(no)) +
+                     ", 1.25, 0.25, 20, 1.5, " + Quoted("мес."_ws) +
                      ", 1, 1.25, '7000', '240500', '1003', '7000', '453200', '1003')")
             .run({}, nullptr);
 }
@@ -116,9 +116,9 @@ public:
     TInvoiceFloor(const std::string& path, std::string folder)
         : c_(path), rows_(c_), files_(std::move(folder)), reg_(reference::RegInfo()) {
         bulstat_ = reg_.EGN + reg_.BulstatSuffix;
-        dealLocation_ = std::string("Място на изд.: "_w) + reg_.Name + ", " + reg_.NM + ", " + reg_.Addr;
-        bank_ = reg_.Bank + std::string(",кл. "_w) + reg_.ToKlon;
-        bankCodes_ = "BIC " + reg_.BIC + std::string(", Вид плащане "_w) + reg_.PayCode;
+        dealLocation_ = "Място на изд.: "_ws + reg_.Name + ", " + reg_.NM + ", " + reg_.Addr;
+        bank_ = reg_.Bank + ",кл. "_ws + reg_.ToKlon;
+        bankCodes_ = "BIC " + reg_.BIC + ", Вид плащане "_ws + reg_.PayCode;
         for (int c = 0; c < kInvoiceColumns; ++c) columns_[c] = rows_[rsInvoice].index(kInvoiceColumnNames[c]);
     }
 
@@ -129,36 +129,36 @@ public:
         const auto number = [&](TInvoiceColumn c) { return inv.number(0, columns_[c]); };
         const double paySum = number(cPaySum);
         const std::string invoiceNumber = Number10(number(cInvoiceNum));
-        const std::string date = dates::formatDate(inv.date(0, columns_[cPayDate])) + std::string(" г."_w);
+        const std::string date = dates::formatDate(inv.date(0, columns_[cPayDate])) + " г."_ws;
         const std::string words = rendering::AmountInWords(paySum);
 
         std::string out;
         Add(out, "+" + Dashes(78) + "+");
-        Add(out, "|" + Centre(std::string("ФАКТУРА Номер "_w) + invoiceNumber + std::string(" / Дата "_w) + date, 78) + "|");
+        Add(out, "|" + Centre("ФАКТУРА Номер "_ws + invoiceNumber + " / Дата "_ws + date, 78) + "|");
         Add(out, "|" + Centre(dealLocation_, 78) + "|");
         Add(out, "|" + Dashes(78) + "|");
-        Add(out, "|" + Fill(std::string("ПОЛУЧАТЕЛ"_w), 39) + "|" + Fill(std::string("ДОСТАВЧИК"_w), 38) + "|");
+        Add(out, "|" + Fill("ПОЛУЧАТЕЛ"_ws, 39) + "|" + Fill("ДОСТАВЧИК"_ws, 38) + "|");
         Add(out, "|" + Fill(text(cPerName), 39) + "|" + Fill(reg_.Name, 38) + "|");
         Add(out, "|" + Fill("", 39) + "|" + Fill("", 38) + "|");
-        Add(out, "|" + Fill(std::string("гр./с."_w), 8) + Fill(text(cPerNm), 31) + "|" +
-                     Fill(std::string("гр./с."_w), 8) + Fill(reg_.NM, 30) + "|");
-        Add(out, "|" + Fill(std::string("адрес"_w), 8) + Fill(text(cPerAddr), 31) + "|" +
-                     Fill(std::string("адрес"_w), 8) + Fill(reg_.Addr, 30) + "|");
+        Add(out, "|" + Fill("гр./с."_ws, 8) + Fill(text(cPerNm), 31) + "|" +
+                     Fill("гр./с."_ws, 8) + Fill(reg_.NM, 30) + "|");
+        Add(out, "|" + Fill("адрес"_ws, 8) + Fill(text(cPerAddr), 31) + "|" +
+                     Fill("адрес"_ws, 8) + Fill(reg_.Addr, 30) + "|");
         Add(out, "|" + Fill("", 78) + "|");
-        Add(out, "|" + std::string("ИН по ЗДДС  "_w) + Fill(text(cPerInDds), 27) + "|" +
-                     std::string("ИН по ЗДДС "_w) + Fill(reg_.InDDS, 27) + "|");
-        Add(out, "|" + Fill(std::string("ЕИК"_w), 8) + Fill(text(cPerEgn), 31) + "|" + Fill(std::string("ЕИК"_w), 8) +
+        Add(out, "|" + "ИН по ЗДДС  "_ws + Fill(text(cPerInDds), 27) + "|" +
+                     "ИН по ЗДДС "_ws + Fill(reg_.InDDS, 27) + "|");
+        Add(out, "|" + Fill("ЕИК"_ws, 8) + Fill(text(cPerEgn), 31) + "|" + Fill("ЕИК"_ws, 8) +
                      Fill(bulstat_, 30) + "|");
-        Add(out, "|" + Fill(std::string("МОЛ"_w), 8) + Fill(text(cPerMolName), 31) + "|" +
-                     Fill(std::string("МОЛ"_w), 8) + Fill(text(cObMol), 30) + "|");
-        Add(out, "|" + Fill("", 39) + "|" + Fill(std::string("Банка"_w), 8) + Fill(bank_, 30) + "|");
-        Add(out, "|" + Fill("", 39) + "|" + Fill(std::string("Б. с/ка"_w), 8) + Fill(reg_.IBAN, 30) + "|");
+        Add(out, "|" + Fill("МОЛ"_ws, 8) + Fill(text(cPerMolName), 31) + "|" +
+                     Fill("МОЛ"_ws, 8) + Fill(text(cObMol), 30) + "|");
+        Add(out, "|" + Fill("", 39) + "|" + Fill("Банка"_ws, 8) + Fill(bank_, 30) + "|");
+        Add(out, "|" + Fill("", 39) + "|" + Fill("Б. с/ка"_ws, 8) + Fill(reg_.IBAN, 30) + "|");
         Add(out, "|" + Fill("", 39) + "|" + Fill(bankCodes_, 38) + "|");
         Add(out, "|" + Dashes(78) + "|");
         Add(out, "|" + Fill(text(cPayText), 78) + "|");
 
         Add(out, Dashes(79) + "+");
-        Add(out, std::string("| N|Наименование на стоката/услугата.  |Мярка|   Кол.|Ед.цена | Стойност  |ДДС%|"_w));
+        Add(out, "| N|Наименование на стоката/услугата.  |Мярка|   Кол.|Ед.цена | Стойност  |ДДС%|"_ws);
         Add(out, Dashes(79) + "+");
         const int no = columns_[cNo], lineText = columns_[cText], measure = columns_[cMeasure],
                   quantity = columns_[cQuantity], price = columns_[cSinglePrice], sum = columns_[cSum],
@@ -174,26 +174,26 @@ public:
         }
         Add(out, "+" + Dashes(78) + "+");
 
-        const std::vector<std::string> inWords = Wrapped(std::string("Всичко за плащане словом: "_w) + words, 49);
-        Add(out, "|" + Fill(LineOf(inWords, 0), 49) + "|" + Right(std::string("ДДС основа"_w), 12) + "|" +
+        const std::vector<std::string> inWords = Wrapped("Всичко за плащане словом: "_ws + words, 49);
+        Add(out, "|" + Fill(LineOf(inWords, 0), 49) + "|" + Right("ДДС основа"_ws, 12) + "|" +
                      Right(Money(number(cPayDdsSum)), 15) + "|");
-        Add(out, "|" + Fill(LineOf(inWords, 1), 49) + "|" + Right(std::string("ДДС"_w), 12) + "|" +
+        Add(out, "|" + Fill(LineOf(inWords, 1), 49) + "|" + Right("ДДС"_ws, 12) + "|" +
                      Right(MoneyOrBlank(number(cPayDds)), 15) + "|");
-        Add(out, "|" + Fill(LineOf(inWords, 2), 49) + "|" + std::string("Суми без ДДС"_w) + "|" +
+        Add(out, "|" + Fill(LineOf(inWords, 2), 49) + "|" + "Суми без ДДС"_ws + "|" +
                      Right(MoneyOrBlank(number(cPayNoDdsSum)), 15) + "|");
         Add(out, "|" +
-                     Fill(std::string("Дата на възникване на дан. събитие: "_w) +
+                     Fill("Дата на възникване на дан. събитие: "_ws +
                               dates::formatDate(inv.date(0, columns_[cDdsEventDate])),
                           49) +
-                     "|" + Right(std::string("Всичко"_w), 12) + "|" + Right(Money(paySum), 15) + "|");
+                     "|" + Right("Всичко"_ws, 12) + "|" + Right(Money(paySum), 15) + "|");
         Add(out, "|" + Dashes(49) + "+" + Dashes(12) + "+" + Dashes(15) + "|");
-        Add(out, "|" + Fill(std::string("Начин на плащане: В брой."_w), 78) + "|");
+        Add(out, "|" + Fill("Начин на плащане: В брой."_ws, 78) + "|");
         Add(out, "|" + Fill("", 78) + "|");
         Add(out, "|" + Fill("", 78) + "|");
-        Add(out, "|" + Fill(std::string("Основание за неначисляване на ДДС:"_w), 78) + "|");
+        Add(out, "|" + Fill("Основание за неначисляване на ДДС:"_ws, 78) + "|");
         Add(out, "|" + Dashes(78) + "|");
         const std::string signatures =
-            std::string("|Получено от:__________________________| Съставил: ____________________________|"_w);
+            "|Получено от:__________________________| Съставил: ____________________________|"_ws;
         const std::string names = "|" + Right("/" + text(cPerPayFrom) + "/", 38) + "|" +
                                   Right("/" + text(cOperatorName) + "/", 39) + "|";
         Add(out, signatures);
@@ -201,12 +201,12 @@ public:
         Add(out, "|" + Fill("", 38) + "|" + Right(text(cUnitName), 39) + "|");
         Add(out, "+" + Dashes(78) + "+");
 
-        AddAccountsAppendix(out, std::string("Приложение към ФАКТУРА  "_w) + invoiceNumber + "/" + date, rows_[rsAcc],
+        AddAccountsAppendix(out, "Приложение към ФАКТУРА  "_ws + invoiceNumber + "/" + date, rows_[rsAcc],
                             paySum);
 
         const TFloorStatement& bank = rows_[rsBank];
-        Add(out, "|" + Fill(std::string("Банка, IBAN"_w), 44) + Fill("BIC", 10) + Fill(std::string("Вид плащане"_w), 12) +
-                     Fill(std::string("Сума"_w), 12) + "|");
+        Add(out, "|" + Fill("Банка, IBAN"_ws, 44) + Fill("BIC", 10) + Fill("Вид плащане"_ws, 12) +
+                     Fill("Сума"_ws, 12) + "|");
         const int bankName = bank.index("BI_BANK"), bic = bank.index("BAI_BIC"), payCode = bank.index("BIN_PAYCODE"),
                   binSum = bank.index("BINSUM"), iban = bank.index("BAI_IBAN");
         for (std::size_t r = 0; r < bank.rows(); ++r) {
@@ -218,25 +218,25 @@ public:
 
         voucher.clear();
         Add(voucher, "+" + Dashes(78) + "+");
-        Add(voucher, "|" + Centre(std::string("КВИТАНЦИЯ КЪМ ФАКТУРА"_w), 33) + "|" +
-                         Fill(std::string(" номер:"_w) + invoiceNumber, 20) + "|" + Fill(date, 23) + "|");
+        Add(voucher, "|" + Centre("КВИТАНЦИЯ КЪМ ФАКТУРА"_ws, 33) + "|" +
+                         Fill(" номер:"_ws + invoiceNumber, 20) + "|" + Fill(date, 23) + "|");
         Add(voucher, "|" + Dashes(33) + "+" + Dashes(20) + "+" + Dashes(23) + "|");
-        Add(voucher, "|" + Fill(reg_.Name + std::string(", БУЛСТАТ "_w) + bulstat_, 78) + "|");
+        Add(voucher, "|" + Fill(reg_.Name + ", БУЛСТАТ "_ws + bulstat_, 78) + "|");
         Add(voucher, "|" + Dashes(78) + "|");
-        Add(voucher, "|" + Fill(std::string("получена от "_w) + text(cPerName) + std::string(", ЕИК "_w) +
+        Add(voucher, "|" + Fill("получена от "_ws + text(cPerName) + ", ЕИК "_ws +
                                     text(cPerEgn),
                                 78) +
                          "|");
         Add(voucher, "|" + Dashes(78) + "|");
         list.pop_back();
         list.back() = ' ';
-        const std::vector<std::string> forWhat = Wrapped(std::string("За/срещу  "_w) + list, 78);
+        const std::vector<std::string> forWhat = Wrapped("За/срещу  "_ws + list, 78);
         Add(voucher, "|" + Fill(LineOf(forWhat, 0), 78) + "|");
         Add(voucher, "|" + Fill(LineOf(forWhat, 1), 78) + "|");
         Add(voucher, "+" + Dashes(78) + "+");
-        const std::vector<std::string> voucherWords = Wrapped(std::string(" словом: "_w) + words, 54);
+        const std::vector<std::string> voucherWords = Wrapped(" словом: "_ws + words, 54);
         Add(voucher, "|" + Fill(LineOf(voucherWords, 0), 54) + "|" +
-                         Fill(std::string("сумата. лв: "_w) + Money(paySum) + std::string(" лв."_w), 23) + "|");
+                         Fill("сумата. лв: "_ws + Money(paySum) + " лв."_ws, 23) + "|");
         Add(voucher, "|" + Fill(LineOf(voucherWords, 1), 54) + "|" + Fill("", 23) + "|");
         Add(voucher, "|" + Dashes(54) + "+" + Dashes(23) + "|");
         Add(voucher, signatures);

@@ -41,8 +41,8 @@ class TFloor {
 public:
     TFloor(const std::string& path, std::string folder) : c_(path), rows_(c_), files_(std::move(folder)) {
         const reference::TRegInfo& reg = reference::RegInfo();
-        organisation_ = std::string(" Организация: "_w) + reg.Name + std::string(" адрес: "_w) + reg.Addr;
-        bulstat_ = std::string("   БУЛСТАТ "_w) + reg.EGN + reg.BulstatSuffix;
+        organisation_ = " Организация: "_ws + reg.Name + " адрес: "_ws + reg.Addr;
+        bulstat_ = "   БУЛСТАТ "_ws + reg.EGN + reg.BulstatSuffix;
     }
 
     std::string document(int id, std::string* voucher = nullptr) {
@@ -52,21 +52,21 @@ public:
         const auto col = [&](const char* name) { return inv.index(name); };
         const double paySum = inv.number(0, col("IN_PAYSUM"));
         const std::string number = Number10(inv.number(0, col("IN_PKONUM")));
-        const std::string date = dates::formatDate(inv.date(0, col("IN_PAYDATE"))) + std::string(" г."_w);
+        const std::string date = dates::formatDate(inv.date(0, col("IN_PAYDATE"))) + " г."_ws;
 
         std::string head2, body;
         Add(head2, "|" + Dashes(33) + "+" + Dashes(20) + "+" + Dashes(23) + "|");
         Add(head2, "|" + Fill(organisation_, 78) + "|");
         Add(head2, "|" + Fill(bulstat_, 78) + "|");
         Add(head2, "|" + Dashes(78) + "|");
-        std::string payer = std::string("да се приеме от: "_w) + inv.text(0, col("IN_PERNAME")) +
-                            std::string(" адрес: "_w) + inv.text(0, col("IN_PERNM")) + ", " + inv.text(0, col("IN_PERADDR"));
+        std::string payer = "да се приеме от: "_ws + inv.text(0, col("IN_PERNAME")) +
+                            " адрес: "_ws + inv.text(0, col("IN_PERNM")) + ", " + inv.text(0, col("IN_PERADDR"));
         Add(head2, "|" + Fill(payer, 78) + "|");
-        Add(head2, "|" + Fill(std::string("ЕГН "_w) + inv.text(0, col("IN_PEREGN")), 78) + "|");
+        Add(head2, "|" + Fill("ЕГН "_ws + inv.text(0, col("IN_PEREGN")), 78) + "|");
         Add(head2, "|" + Dashes(78) + "|");
         Add(head2, "|" + Fill(inv.text(0, col("IN_PAYTEXT")), 78) + "|");
         Add(head2, Dashes(79) + "+");
-        Add(head2, std::string("| N|Наименование на стоката/услугата.  |Мярка|   Кол.|Ед.цена | Стойност  |ДДС%|"_w));
+        Add(head2, "| N|Наименование на стоката/услугата.  |Мярка|   Кол.|Ед.цена | Стойност  |ДДС%|"_ws);
         Add(head2, Dashes(79) + "+");
         const int no = col("ID_NO"), text = col("ID_TEXT"), sum = col("ID_SUM");
         for (std::size_t r = 0; r < inv.rows(); ++r)
@@ -74,13 +74,13 @@ public:
                            Fill(inv.text(r, text), 35) + "|     |       |        |" + Right(Fixed("%.2f", inv.number(r, sum)), 11) +
                            "|    |");
         Add(head2, "+" + Dashes(78) + "+");
-        Add(head2, "|" + Fill(std::string("словом: "_w) + rendering::AmountInWords(paySum), 54) + "|" + Fill("", 23) + "|");
+        Add(head2, "|" + Fill("словом: "_ws + rendering::AmountInWords(paySum), 54) + "|" + Fill("", 23) + "|");
         Add(head2, "|" + Fill("", 54) + "|" + Fill("", 23) + "|");
-        Add(head2, "|" + Fill("", 54) + "|" + Fill(std::string("всичко: "_w) + Fixed(std::string("%11.2f лв."_w).c_str(), paySum), 23) + "|");
+        Add(head2, "|" + Fill("", 54) + "|" + Fill("всичко: "_ws + Fixed("%11.2f лв."_ws.c_str(), paySum), 23) + "|");
         Add(head2, "|" + Dashes(54) + "+" + Dashes(23) + "|");
-        Add(head2, "|" + Fill(std::string("Начин на плащане: В брой. "_w), 78) + "|");
+        Add(head2, "|" + Fill("Начин на плащане: В брой. "_ws, 78) + "|");
         Add(head2, "|" + Dashes(78) + "|");
-        Add(head2, std::string("|Платено от: __________________________| Съставил: ____________________________|"_w));
+        Add(head2, "|Платено от: __________________________| Съставил: ____________________________|"_ws);
         Add(head2, "|" + Right("/" + inv.text(0, col("IN_PERPAYFROM")) + "/", 38) + "|" +
                        Right("/" + inv.text(0, col("IN_OPERATORNAME")) + "/", 39) + "|");
         Add(head2, "|" + Fill("", 38) + "|" + Right(inv.text(0, col("IN_UNITNAME")), 39) + "|");
@@ -89,14 +89,14 @@ public:
         const auto headFor = [&](const std::string& title) {
             std::string h;
             Add(h, "+" + Dashes(78) + "+");
-            Add(h, "|" + Centre(title, 33) + "|" + Fill(std::string(" номер:"_w) + number, 20) + "|" +
-                       Fill(std::string(" дата:"_w) + date, 23) + "|");
+            Add(h, "|" + Centre(title, 33) + "|" + Fill(" номер:"_ws + number, 20) + "|" +
+                       Fill(" дата:"_ws + date, 23) + "|");
             return h;
         };
-        const std::string title(std::string("ПРИХОДЕН КАСОВ ОРДЕР"_w));
+        const std::string title("ПРИХОДЕН КАСОВ ОРДЕР"_ws);
         std::string order = headFor(title) + head2;
-        AddAccountsAppendix(order, std::string("Приложение към "_w) + title + " " + number + "/" + date, acc, paySum);
-        if (voucher) *voucher = headFor(std::string("КВИТАНЦИЯ към Пр. Касов Оредер"_w)) + head2;
+        AddAccountsAppendix(order, "Приложение към "_ws + title + " " + number + "/" + date, acc, paySum);
+        if (voucher) *voucher = headFor("КВИТАНЦИЯ към Пр. Касов Оредер"_ws) + head2;
         return order;
     }
 
@@ -125,15 +125,15 @@ void InsertCashDocument(const std::string& path, int id, int lines) {
         "insert into invoices (in_id, in_perid, in_paytype, in_paysum, in_paynoddssum, in_payway, in_paytext, "
         "in_operatorname, in_perpayfrom, in_pername, in_peregn, in_pernm, in_peraddr, in_paydate, in_pkonum) values (" +
         std::to_string(id) + ", 1, 'T', " + Fixed("%.2f", 1.25 * lines) + ", " + Fixed("%.2f", 1.25 * lines) +
-        ", 'C', '" + std::string("Данък сгради"_w) + "', '" + std::string("Мария Петрова"_w) + "', '" +
-        std::string("Иван Иванов"_w) + "', '" + std::string("Иван Иванов"_w) + "', '7501010010', '" +
-        std::string("София"_w) + "', '" + std::string("ул. Втора 2"_w) + "', '2024-03-05 10:20:00', " +
+        ", 'C', '" + "Данък сгради"_ws + "', '" + "Мария Петрова"_ws + "', '" +
+        "Иван Иванов"_ws + "', '" + "Иван Иванов"_ws + "', '7501010010', '" +
+        "София"_ws + "', '" + "ул. Втора 2"_ws + "', '2024-03-05 10:20:00', " +
         std::to_string(id) + ")";
     db.connection().prepare(insert).run({}, nullptr);
     for (int no = 1; no <= lines; ++no)
         db.connection()
             .prepare("insert into indetail (id_id, id_no, id_text, id_sum, id_accno, id_partno, id_bin) values (" +
-                     std::to_string(id) + ", " + std::to_string(no) + ", '" + std::string("Ред "_w) +
+                     std::to_string(id) + ", " + std::to_string(no) + ", '" + "Ред "_ws +
                      std::to_string(no) + "', 1.25, '7000', '441400', '1001')")
             .run({}, nullptr);
 }

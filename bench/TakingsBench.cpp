@@ -486,7 +486,7 @@ struct Floor : FloorConnection {
         t = startReadWrite();
         documentRead->set("IN_ID", V(document)).run(t);
         linesRead->set("ID_ID", V(document)).run(t);
-        const std::string docNum = std::string("ПК"_w) + "O " + std::to_string(documentRead->integer("IN_PKONUM"));
+        const std::string docNum = "ПК"_ws + "O " + std::to_string(documentRead->integer("IN_PKONUM"));
         orderTaking->set("TTO_TOID", V(order)).run(t);
         const int32_t taking = static_cast<int32_t>(orderTaking->integer("T_ID"));
         addIncUser->set("U_ID", V(kUserId)).set("U_RNM", V(userName)).run(t);
@@ -543,7 +543,7 @@ struct Floor : FloorConnection {
             copyLine->run(t);
         }
         linesMark->set("ID_ANUL", V("B")).set("ID_ID", V(document)).run(t);
-        documentMark->set("IN_ANUL", V("B")).set("REASON", V(std::string("Анулиран документ - "_w) + reason))
+        documentMark->set("IN_ANUL", V("B")).set("REASON", V("Анулиран документ - "_ws + reason))
             .set("INID", V(document)).set("ACTIVE", V("A")).run(t);
         if (!documentMark->rows()) throw std::runtime_error("floor: the document was not marked");
         dueRecord->set("SD_INID", V(document)).set("SD_KIND", V("A")).run(t);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, starts the servers the tests use on loopback
 # (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
-# package, installs it, runs plexa-desk demo from it and removes it again.
+# packages, lints, installs, upgrades and purges them (scripts/test-deb.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -16,6 +16,8 @@ build="${PLEXA_BUILD_DIR:-$root/build}"
 # The schema databases the tests copy are built once per run.
 rm -rf "$build/test-databases"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
-# The unit and integration tests again under AddressSanitizer and UBSan.
+# The unit, integration and host tests again under AddressSanitizer and UBSan.
 bash "$root/scripts/test-sanitized.sh"
+# The whole tree with clang, its unit tests, and clang-tidy's checks.
+bash "$root/scripts/test-clang.sh"
 bash "$root/scripts/test-deb.sh"

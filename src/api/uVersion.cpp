@@ -32,7 +32,7 @@ std::string withoutLastPart(const std::string& version) {
 
 std::string LibraryFileVersion() { return PLEXA_FILE_VERSION; }
 
-TVersion::TVersion(std::string databaseVersion, std::string fileVersion)
+TVersion::TVersion(const std::string& databaseVersion, const std::string& fileVersion)
     : databaseVersion_(strAndcode::trimmed(databaseVersion)), fileVersion_(strAndcode::trimmed(fileVersion)) {}
 
 bool TVersion::Agree() const {

@@ -15,7 +15,7 @@ public:
 
 class TVersion : public ProductVersion {
 public:
-    TVersion(std::string databaseVersion, std::string fileVersion);
+    TVersion(const std::string& databaseVersion, const std::string& fileVersion);
     // An integer database version must equal the file version exactly;
     // otherwise both agree when they are the same without their last
     // ".<part>", letter case ignored.

@@ -60,7 +60,7 @@ TCashRegSettings PlexaCashReg::LoadLocalSettings(const std::string& userFolder,
     std::error_code error;
     if (std::filesystem::exists(ownFileName, error)) return ReadSettings(TIniFile(ownFileName));
 
-    const TCashRegSettings settings = ReadSettings(TIniFile(fallbackFileName));
+    TCashRegSettings settings = ReadSettings(TIniFile(fallbackFileName));
     try {
         // On this platform the user folder may not exist yet.
         std::filesystem::create_directories(std::filesystem::path(ownFileName).parent_path(), error);

@@ -102,7 +102,7 @@ bool isStorableDate(TDateTime value) {
     // The rough bounds keep the integer conversion below defined.
     if (!std::isfinite(value) || value <= kFirstStorableDay - 1 || value >= kLastStorableDay + 1) return false;
     const int64_t days = splitToMilliseconds(value).days;
-    return days >= kFirstStorableDay && days <= kLastStorableDay;
+    return static_cast<double>(days) >= kFirstStorableDay && static_cast<double>(days) <= kLastStorableDay;
 }
 
 void checkStorableDate(TDateTime value) {

@@ -15,7 +15,7 @@ namespace plexa::data {
 enum TDialect : uint8_t { dtUnknown = 0, dtFirebird = 1, dtPostgre = 2, dtOracle = 3 };
 
 struct TConnectionSettings {
-    uint8_t dialect = dtFirebird;
+    TDialect dialect = dtFirebird;
     std::string database;
     std::string userName;
     std::string password;

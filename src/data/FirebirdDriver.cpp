@@ -42,7 +42,8 @@ TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
             codes.errorCodes.push_back(item[1]);
             if (inUserException && item[1] == kExceptionArgument && item[2] == isc_arg_string &&
                 codes.exceptionName.empty())
-                codes.exceptionName = reinterpret_cast<const char*>(item[3]);
+                // The status vector carries the text as an integer of pointer size.
+                codes.exceptionName = reinterpret_cast<const char*>(item[3]);  // NOLINT(performance-no-int-to-ptr)
             if (item[1] == kUserException) inUserException = true;
         } else if (item[0] == isc_arg_cstring) {
             ++item;  // a length and a text
@@ -386,7 +387,8 @@ public:
         ScopedTransaction(const ScopedTransaction&) = delete;
         ScopedTransaction& operator=(const ScopedTransaction&) = delete;
         bool own() const { return own_; }
-        ~ScopedTransaction() { finish(false); }
+        // A roll back never raises: finish raises only a failed commit.
+        ~ScopedTransaction() { finish(false); }  // NOLINT(bugprone-exception-escape)
         ITransaction* get() const { return tra_; }
         void finish(bool commit) {
             if (!own_ || !tra_) return;
@@ -593,7 +595,9 @@ void FirebirdStatement::bindValue(const MessageLayout::Column& c, const TSimpleP
         if (v.type() == TVarType::varCurrency) {
             // Already exact with four decimals; rescale without floating point.
             const int64_t s = v.asCurrency().scaled;
-            return factor >= 10000 ? s * (factor / 10000) : static_cast<int64_t>(std::llround(static_cast<double>(s) / (10000 / factor)));
+            if (factor >= 10000) return s * (factor / 10000);
+            const int64_t divisor = 10000 / factor;
+            return static_cast<int64_t>(std::llround(static_cast<double>(s) / static_cast<double>(divisor)));
         }
         if (v.isInteger()) return v.asInt64() * factor;
         return static_cast<int64_t>(std::llround(v.asDouble() * static_cast<double>(factor)));

@@ -536,7 +536,7 @@ uint64_t PostgresStatement::execute(const std::vector<const TSimpleParam*>& para
         // its columns; preparing the text again gives a plan that fits. The
         // failed run changed nothing, so running it once more is safe.
         if (e.sqlState() != kFeatureNotSupported) throw;
-        Result{PQexec(owner_.handle(), ("DEALLOCATE " + name_).c_str())};
+        const Result deallocated{PQexec(owner_.handle(), ("DEALLOCATE " + name_).c_str())};
         prepareOnServer();
         r = runOnServer(params);
     }

@@ -35,7 +35,7 @@ bool CommandLineAsksForDebug(const std::vector<std::string>& commandLine) {
     return false;
 }
 
-uint8_t DialectFromName(const std::string& name) {
+TDialect DialectFromName(const std::string& name) {
     const std::string upper = cp1251::upper(name);
     if (upper == "FIREBIRD") return dtFirebird;
     if (upper == "POSTGRE") return dtPostgre;
@@ -45,7 +45,7 @@ uint8_t DialectFromName(const std::string& name) {
 
 TSimpleDatabase::TSimpleDatabase(const std::string& dialectName) : TSimpleDatabase(DialectFromName(dialectName)) {}
 
-TSimpleDatabase::TSimpleDatabase(uint8_t dialect) : dialect_(dialect) {
+TSimpleDatabase::TSimpleDatabase(TDialect dialect) : dialect_(dialect) {
     switch (dialect) {
         case dtFirebird:
             serverCharSet_ = "win1251";

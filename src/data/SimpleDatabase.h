@@ -24,11 +24,11 @@ struct TNamedStatement {
 };
 
 // Maps "Firebird", "Postgre", "Oracle" (letter case ignored) to 1, 2, 3; else 0.
-uint8_t DialectFromName(const std::string& name);
+TDialect DialectFromName(const std::string& name);
 
 class TSimpleDatabase {
 public:
-    explicit TSimpleDatabase(uint8_t dialect);
+    explicit TSimpleDatabase(TDialect dialect);
     explicit TSimpleDatabase(const std::string& dialectName);
     ~TSimpleDatabase();
     TSimpleDatabase(const TSimpleDatabase&) = delete;
@@ -40,7 +40,7 @@ public:
     // Closes the connection when asked and writes the driver parameters again.
     void rebuildParams(bool closeFirst);
 
-    uint8_t dialect() const { return dialect_; }
+    TDialect dialect() const { return dialect_; }
     const std::string& serverCharSet() const { return serverCharSet_; }
     const std::string& database() const { return database_; }
     const std::string& userName() const { return userName_; }
@@ -118,7 +118,7 @@ private:
     void applySessionVariable(const std::string& name, const std::string& value);
     TConnectionSettings settings() const;
 
-    uint8_t dialect_;
+    TDialect dialect_;
     std::string serverCharSet_;
     std::string database_, userName_, password_, role_, host_;
     int port_ = 0;

@@ -41,7 +41,7 @@ void TSimplePool<T>::releaseUse(TPooledObject* object) {
     }
 }
 
-TSimpleManager::TSimpleManager(uint8_t dialect) : database_(std::make_unique<TSimpleDatabase>(dialect)) {}
+TSimpleManager::TSimpleManager(TDialect dialect) : database_(std::make_unique<TSimpleDatabase>(dialect)) {}
 TSimpleManager::TSimpleManager(const std::string& dialectName) : TSimpleManager(DialectFromName(dialectName)) {}
 
 TSimpleManager::~TSimpleManager() {

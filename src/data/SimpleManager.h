@@ -53,7 +53,7 @@ private:
 
 class TSimpleManager {
 public:
-    explicit TSimpleManager(uint8_t dialect);
+    explicit TSimpleManager(TDialect dialect);
     explicit TSimpleManager(const std::string& dialectName);
     ~TSimpleManager();
     TSimpleManager(const TSimpleManager&) = delete;

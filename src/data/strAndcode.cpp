@@ -198,8 +198,8 @@ std::string dateTimeText(TDateTime value) { return dates::formatDateTime(value);
 
 TDayMonth splitDayMonthCode(int code) { return {code % 100, code / 100}; }
 
-std::string currentTimestampExpression(int dialect) {
-    return dialect == 2 ? "LOCALTIMESTAMP" : "CURRENT_TIMESTAMP";
+std::string currentTimestampExpression(data::TDialect dialect) {
+    return dialect == data::dtPostgre ? "LOCALTIMESTAMP" : "CURRENT_TIMESTAMP";
 }
 
 std::string temporaryFileName(const std::string& folder, std::string_view extension) {

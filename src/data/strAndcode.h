@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/DateUtils.h"
+#include "data/DbDriver.h"
 
 namespace plexa::strAndcode {
 
@@ -93,7 +94,7 @@ TDayMonth splitDayMonthCode(int code);
 
 // The SQL expression of the current moment for a database dialect
 // (1 Firebird/InterBase, 2 PostgreSQL, 3 Oracle).
-std::string currentTimestampExpression(int dialect);
+std::string currentTimestampExpression(data::TDialect dialect);
 
 // A new file name in folder: the time of day as a fraction of the day times
 // 100000 (whole part), three random capitals "A".."X" and the extension.

@@ -101,12 +101,22 @@ consteval Converted<N> convert(const Utf8Literal<N>& in) {
 template <Utf8Literal S>
 struct Storage {
     static constexpr Converted value = convert(S);
+    // The literal is this view, kept beside its bytes: a view made anew by
+    // the operator inside the initialiser of a std::string crashes clang 14.
+    static constexpr std::string_view view{value.bytes, value.length};
 };
 
 }  // namespace plexa::cp1251
 
 // "Текст"_w is the Windows-1251 form of the literal, fixed at compile time.
 template <plexa::cp1251::Utf8Literal S>
-constexpr std::string_view operator""_w() {
-    return {plexa::cp1251::Storage<S>::value.bytes, plexa::cp1251::Storage<S>::value.length};
+constexpr const std::string_view& operator""_w() {
+    return plexa::cp1251::Storage<S>::view;
+}
+
+// "Текст"_ws: the Windows-1251 literal as a std::string, for texts that
+// are put together with others.
+template <plexa::cp1251::Utf8Literal S>
+std::string operator""_ws() {
+    return std::string(operator""_w<S>());
 }

@@ -29,7 +29,7 @@ bool readStored(int16_t id, std::string& text) {
 // One statement that sets the row whether it exists or not: a write never
 // leaves the setting missing, also when the process dies half-way, and
 // nothing is deleted that another desk could be reading.
-std::string rewriteStatement(uint8_t dialect) {
+std::string rewriteStatement(data::TDialect dialect) {
     switch (dialect) {
         case data::dtPostgre:
             return "insert into system_strings (sys_id, sys_str) values (:sys_id, :sys_str) "

@@ -54,7 +54,7 @@ std::string WriteNewDocumentFile(const platform::TSessionFolder* folder, const s
         throw EDocumentFileError("The session has no temporary folder for document files.");
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = strAndcode::temporaryFileName("", ".txt");
-        const std::string path = folder->path() + name;
+        std::string path = folder->path() + name;
         TFileDescriptor file(folder->createFile(name));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;

@@ -11,13 +11,6 @@
 #include "data/DateUtils.h"
 #include "platform/Cp1251.h"
 
-// "Текст"_ws: the Windows-1251 literal as a std::string, for texts that
-// are put together with others.
-template <plexa::cp1251::Utf8Literal S>
-std::string operator""_ws() {
-    return std::string(operator""_w<S>());
-}
-
 namespace plexa::rendering {
 
 // "%10.0f" with every blank turned into "0": 123 gives 0000000123.

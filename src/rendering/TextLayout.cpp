@@ -267,7 +267,7 @@ void TTextCanvas::Put(int line, int column, std::string_view text, int lastColum
         column += static_cast<int>(cut);
     }
     if (text.empty() || column > lastColumn) return;
-    text = text.substr(0, static_cast<std::size_t>(lastColumn - column + 1));
+    text = text.substr(0, static_cast<std::size_t>(lastColumn - column) + 1);
     std::string& target = LineAt(line, column + static_cast<int>(text.size()));
     target.replace(static_cast<std::size_t>(column), text.size(), text);
 }

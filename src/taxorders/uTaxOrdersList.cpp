@@ -49,7 +49,7 @@ constexpr char CR = '\r';
 // order of every active tax) or the taxes through their group. The
 // statement stays prepared for the connection's life, while the tables
 // grow.
-std::string OrdersSelect(std::size_t idCount, int dialect) {
+std::string OrdersSelect(std::size_t idCount, data::TDialect dialect) {
     const std::string ids = IdParameters(idCount);
     const std::string now = strAndcode::currentTimestampExpression(dialect);
     return "select taxorders.*, taxi.*, taxigroups.TG_NODDSDESCR, "
@@ -153,7 +153,7 @@ void TTaxOrdersList::InitListFromList(const std::string& orderList, bool takePay
 
     std::vector<TLoadedRow> rows;
     data::TPooledQuery query(data::DataManager(), kOrdersQueryName);
-    const int dialect = query->database().dialect();
+    const data::TDialect dialect = query->database().dialect();
     for (std::size_t first = 0; first < ids.size(); first += kIdsPerStatement) {
         const std::size_t count = std::min(kIdsPerStatement, ids.size() - first);
         const std::size_t padded = PaddedIdCount(count);
@@ -257,7 +257,7 @@ private:
         return order.Interest >= kLeastAmount || (order.Type == kInterestOrderType && order.Price >= kLeastAmount);
     }
 
-    bool Fail(std::string text) {
+    bool Fail(const std::string& text) {
         error_ += text;
         return false;
     }

@@ -41,7 +41,7 @@ struct Mirror<R PLEXA_STDCALL(A...)> {
 #endif
 
 #define PLEXA_MIRRORS(name)                                                                 \
-    static_assert(std::is_same_v<Mirror<std::remove_pointer_t<decltype(&name)>>::type,     \
+    static_assert(std::is_same_v<Mirror<std::remove_pointer_t<decltype(&(name))>>::type,   \
                                  std::remove_pointer_t<decltype(&PlexaC_##name)>>,         \
                   "PlexaC_" #name " does not mirror " #name)
 PLEXA_MIRRORS(InitPlexaNoUI);

@@ -143,7 +143,7 @@ std::string ReadAnswer(TDesk& desk) {
 std::string AlreadyCancelledKind(const std::string& answer, int id) {
     if (answer == "FAIL Invoice with id " + std::to_string(id) + " does not exist or is already annuled!")
         return "Invoice with id N does not exist or is already annuled!";
-    const std::string read = "EInvoiceException: " + std::string("Посоченото плащане е анулирано или не съществува."_w);
+    const std::string read = "EInvoiceException: " + "Посоченото плащане е анулирано или не съществува."_ws;
     if (answer == "FAIL " + read) return plexa::cp1251::toUtf8(read);
     return {};
 }

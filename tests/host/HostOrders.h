@@ -34,7 +34,7 @@ inline double LocalNow() {
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    const double seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + now.tv_nsec / 1e9;
+    const double seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
     return D(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900) + seconds / 86400;
 }
 

@@ -85,7 +85,7 @@ TEST(ExportFrame, NullTextsAndOddSizesNeverCrash) {
     // A null name is refused by the guard first; before initialisation that is the guard's message.
     EXPECT_THROW(lib.fn<decltype(InsertPayer)>("InsertPayer")(nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
                  EPlexaNoUIException);
-    const std::string huge(64 * 1024, 'A');
+    const std::string huge(std::size_t{64} * 1024, 'A');
     EXPECT_THROW(lib.fn<decltype(AnulInvoice)>("AnulInvoice")(1, huge.c_str()), EPlexaNoUIException);
     EXPECT_THROW(lib.fn<decltype(AnulInvoice)>("AnulInvoice")(1, nullptr), EPlexaNoUIException);
 

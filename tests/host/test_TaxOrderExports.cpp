@@ -355,7 +355,7 @@ TEST_F(TaxOrderExports, AFailingWriteReachesTheHostAndIsRolledBack) {
     const std::string failure =
         FailureOf([&] { Insert2({.docId = kRefusedDocId, .text = "Refused"}, 0, 64, out.data()); });
     const std::string head =
-        "TaxOrder creation error: " + std::string("Грешка при запис в БД."_w) + "\rSource: CreateOrders\r";
+        "TaxOrder creation error: " + "Грешка при запис в БД."_ws + "\rSource: CreateOrders\r";
     EXPECT_EQ(failure.substr(0, head.size()), head) << failure;
     EXPECT_NE(failure.find("refused by the desk's trigger", head.size()), std::string::npos) << failure;
     EXPECT_EQ(Lib().lastError(), failure);

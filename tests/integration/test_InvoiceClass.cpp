@@ -29,7 +29,7 @@ protected:
                              "IN_OPERATORID, IN_OPERATORNAME, IN_PAYDATE, IN_INVOICENUM, IN_PKONUM, IN_PKWNUM, "
                              "IN_BONUM, IN_RKONUM, IN_INVOICETYPE, IN_SECONDINVTYPE, IN_FLAG2007, IN_ANUL, "
                              "IN_COMMENT) values (1, 2, 'T', 24.01, 4, 'C', 3, '") +
-                     std::string("Елена Димитрова"_w) +
+                     "Елена Димитрова"_ws +
                      "', '2024-07-10 09:30:00', 125, 77, -1, -1, -1, 'D', 'A', 'T', 'A', '')",
                  // Cancelled, only a cash receipt order; numbers of other
                  // documents NULL.
@@ -44,7 +44,7 @@ protected:
                              "values (3, 'V', 40, -1, -1, 12, -1, 'D', 'B', 'F', 'A')"),
                  // No numbers at all: the comment names it.
                  std::string("insert into INVOICES (IN_ID, IN_ANUL, IN_COMMENT) values (4, 'C', '") +
-                     std::string("Грешно плащане"_w) + "')",
+                     "Грешно плащане"_ws + "')",
                  std::string("insert into INDETAIL (ID_ID, ID_NO, ID_VID, ID_SUM, ID_DDS, ID_DDSPERCENT, ID_TEXT) "
                              "values (1, 2, 0, 0, 0, 0, 'second')"),
                  std::string("insert into INDETAIL (ID_ID, ID_NO, ID_VID, ID_SUM, ID_DDS, ID_DDSPERCENT, ID_TEXT) "
@@ -102,7 +102,7 @@ TEST_F(InvoiceClassTest, LoadsTheDocumentAndItsLinesInOrder) {
     EXPECT_EQ(invoice.Line(2).Text, "third");
     EXPECT_THROW(invoice.Line(3), Exception);
 
-    EXPECT_EQ(invoice.ShortDesignation(), std::string("ДФ 125 , ПК"_w) + "O 77")
+    EXPECT_EQ(invoice.ShortDesignation(), "ДФ 125 , ПК"_ws + "O 77")
         << "the short form uses the earlier designations";
 }
 
@@ -129,7 +129,7 @@ TEST_F(InvoiceClassTest, NullNumbersCountAsNone) {
     EXPECT_EQ(invoice.PKWNum, -1);
     EXPECT_EQ(invoice.BONum, -1);
     EXPECT_EQ(invoice.LineCount(), 0u);
-    EXPECT_EQ(invoice.ShortDesignation(), std::string("А ПК"_w) + "O 78");
+    EXPECT_EQ(invoice.ShortDesignation(), "А ПК"_ws + "O 78");
 }
 
 TEST_F(InvoiceClassTest, TheDesignationOfStoredRows) {
@@ -137,10 +137,10 @@ TEST_F(InvoiceClassTest, TheDesignationOfStoredRows) {
         int id;
         std::string designation, shortForm;
     } cases[] = {
-        {1, std::string("Ф 125 , ПК"_w) + "O 77", std::string("ДФ 125 , ПК"_w) + "O 77"},
-        {2, std::string("А ПК"_w) + "O 78", std::string("А ПК"_w) + "O 78"},
-        {3, std::string("ДДИ 40 , РБП 12"_w), std::string("ДДИ 40 , РБП 12"_w)},
-        {4, std::string("А Грешно плащане"_w), std::string("А "_w)},
+        {1, "Ф 125 , ПК"_ws + "O 77", "ДФ 125 , ПК"_ws + "O 77"},
+        {2, "А ПК"_ws + "O 78", "А ПК"_ws + "O 78"},
+        {3, "ДДИ 40 , РБП 12"_ws, "ДДИ 40 , РБП 12"_ws},
+        {4, "А Грешно плащане"_ws, "А "_ws},
         {999, "", ""},
     };
     for (const auto& c : cases) {

@@ -69,7 +69,7 @@ protected:
     }
 
     // A document with card terminal data and lines of the given VAT rates.
-    static void insertDocument(std::vector<double> vatRates) {
+    static void insertDocument(const std::vector<double>& vatRates) {
         exec("insert into Invoices (IN_ID, IN_POSID, IN_POSRRN, IN_REAL, IN_INVOICETYPE) values (" +
              std::to_string(kDocument) + ", 7, 'RRN', 'F', 'X')");
         int line = 1;

@@ -30,7 +30,7 @@ std::string env(const char* name) {
 // The server administrator's password: PLEXA_FB_ADMIN_PASSWORD, else the
 // one the server's package keeps.
 std::string adminPassword() {
-    if (const std::string given = env("PLEXA_FB_ADMIN_PASSWORD"); !given.empty()) return given;
+    if (std::string given = env("PLEXA_FB_ADMIN_PASSWORD"); !given.empty()) return given;
     std::ifstream in("/etc/firebird/3.0/SYSDBA.password");
     std::string line;
     while (std::getline(in, line)) {
@@ -98,6 +98,20 @@ protected:
             "select current_connection as ID, rdb$get_context('USER_SESSION', 'DESK') as DESK from rdb$database",
             true);
         return {r.fieldByName("ID").asLargeInt(), r.fieldByName("DESK").asString()};
+    }
+    // Waits (ten seconds at the most) until a statement of the attachment
+    // is running on the server.
+    bool waitForRunningStatement(int64_t id) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            TSimpleQuery q(admin_.get());
+            q.paramByName("ID").setAsLargeInt(id);
+            TDataSet& r = *q.run(
+                "select count(*) from mon$statements where mon$attachment_id = :ID and mon$state = 1", true);
+            if (r.field(0).asInteger() > 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     void endAttachment(int64_t id) {
         TSimpleQuery q(admin_.get());
@@ -184,8 +198,11 @@ TEST_F(LostConnectionTest, InsideATransactionTheWorkFailsCleanlyAndTheNextReconn
 
 TEST_F(LostConnectionTest, DuringAStatementOutsideATransactionItRunsOnceMore) {
     const int64_t first = attachment().first;
+    // The attachment ends while the statement runs: as soon as the server
+    // shows it running, however slow this machine is.
+    bool seenRunning = false;
     std::thread ender([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        seenRunning = waitForRunningStatement(first);
         endAttachment(first);
     });
     TSimpleQuery q(db_.get());
@@ -195,6 +212,7 @@ TEST_F(LostConnectionTest, DuringAStatementOutsideATransactionItRunsOnceMore) {
                               "N = 0; while (N < 6000000) do N = N + 1; suspend; end",
                               true));
     ender.join();
+    EXPECT_TRUE(seenRunning) << "the statement was never seen running";
     ASSERT_NE(r, nullptr);
     EXPECT_NE(r->fieldByName("ID").asLargeInt(), first) << "the statement ended before the attachment did";
     EXPECT_GT(r->fieldByName("N").asLargeInt(), 0);

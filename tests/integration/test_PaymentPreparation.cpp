@@ -55,13 +55,14 @@ protected:
             "insert into TAXI (TAX_ID, TAX_TGID, TAX_ACTIVE, TAX_TEXT, TAX_LIHVA, TAX_DDS, TAX_NODDSDESCR, "
             "TAX_INCLUDEINVOICEINDDS, TAX_ACCNO, TAX_PARTNO, TAX_ACCNO_L, TAX_PARTNO_L, TAX_ACCNO_D, TAX_PARTNO_D) "
             "values ";
+        const std::string capitals{"ЧЛ. 3, АЛ. 5 ОТ ЗДДС"_w};
         for (const std::string& values : {
                  std::string("(921, 3, 'A', 'VAT elsewhere', 'N', 1201, '', 'T', '7320', '240400', '', '', "
                              "'4533', '240400')"),
                  std::string("(922, 3, 'A', 'VAT nowhere', 'N', 1201, '', 'T', '7320', '240400', '', '', '', '')"),
                  std::string("(923, 1, 'A', 'No interest account', 'C', 1200, '', 'T', '7301', '441400', '7621', "
                              "'', '', '')"),
-                 std::string("(924, 3, 'A', 'Capitals', 'N', 1200, '") + std::string("ЧЛ. 3, АЛ. 5 ОТ ЗДДС"_w) +
+                 std::string("(924, 3, 'A', 'Capitals', 'N', 1200, '") + capitals +
                      "', 'T', '7320', '240400', '', '', '', '')",
                  std::string("(925, 3, 'A', 'VAT outside', 'N', 1201, '', 'F', '7320', '240400', '', '', "
                              "'4532', '453200')"),

@@ -195,8 +195,8 @@ TEST_F(PostgresDriverTest, Win1251TextsAreConvertedByTheServer) {
     EXPECT_EQ(s.fieldByName("UTF8").asString(), cp1251::toUtf8(text));
 
     // A literal in the statement text is converted the same way.
-    EXPECT_EQ(q.run(std::string("select 'Грешка' as G"_w), true)->fieldByName("G").asString(),
-              std::string("Грешка"_w));
+    EXPECT_EQ(q.run("select 'Грешка' as G"_ws, true)->fieldByName("G").asString(),
+              "Грешка"_ws);
 }
 
 TEST_F(PostgresDriverTest, ByteWithoutCharacterIsRefused) {
@@ -254,7 +254,7 @@ TEST_F(PostgresDriverTest, NextSequenceValue) {
 }
 
 TEST_F(PostgresDriverTest, SessionVariablesSurviveReconnect) {
-    const std::string value = "O'Brien; drop table x --" + std::string("Иван"_w);
+    const std::string value = "O'Brien; drop table x --" + "Иван"_ws;
     db_->setSessionVariable("USER_ID", "17");
     db_->setSessionVariable("USER_NAME", value);
     auto read = [](TSimpleDatabase& db, const char* name) {

@@ -23,6 +23,8 @@ protected:
         for (const char* sql : {
                  "create table PERSONS (PER_ID integer not null, PER_NAME varchar(30))",
                  "create generator G",
+                 // One statement over two lines.
+                 // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                  "create procedure P (A integer, B varchar(10)) returns (R integer, S varchar(20)) as "
                  "begin R = A * 2; S = B || '!'; suspend; end",
                  "create procedure PN returns (R integer) as begin R = 7; suspend; end",

@@ -74,7 +74,7 @@ protected:
         exec("update SYSTEM_STRINGS set SYS_STR = '1' where SYS_ID in (14001, 14002)");
         reference::InitDDS();
         Session().currentUserId = kUser;
-        Session().operatorName = std::string("Елена Димитрова"_w);
+        Session().operatorName = "Елена Димитрова"_ws;
     }
     void TearDown() override {
         dates::setClockShift(0);
@@ -188,7 +188,7 @@ TEST_F(TaxIncomesTest, WithTheSecondSwitchOffNothingHappens) {
 
     const int32_t order = createOrder(kCertificate, 5, "");
     writeDocument(kDocument, {{order, 5, 0, 0, 0}});
-    TaxIncomes::IncomePayment({kDocument, std::string("ПКO 1"_w), {{order, 1}}});
+    TaxIncomes::IncomePayment({kDocument, "ПКO 1"_ws, {{order, 1}}});
     // A payment row another application left on a taking of this document.
     exec("insert into TAKING (T_ID, T_TTID, T_APPCODE) values (77, 1, 'X')");
     exec("insert into PAYTAKING (PT_ID, PT_PAYSUM, PT_INID) values (77, 5, 500)");
@@ -232,15 +232,15 @@ TEST_F(TaxIncomesTest, GlobalInitProcedureNamesItsFailingStepAndFailsOnTheClock)
 
 TEST_F(TaxIncomesTest, ACreatedOrderGetsItsTakingWithItsExpectedRowAndLink) {
     IncomeConnection::Initialise();
-    const int32_t order = createOrder(kRent, 150, std::string("Наем за март"_w));
+    const int32_t order = createOrder(kRent, 150, "Наем за март"_ws);
     const int32_t taking = takingOf(order);
     ASSERT_GT(taking, 0);
     const std::string id = std::to_string(taking);
     EXPECT_EQ(value("select T_TTID, T_APPCODE, T_APPID1, T_APPID2, T_APPID3, T_APPID4, T_OPERATORID, T_REASON, "
                     "T_REASONNUM, T_DUTYSUM, T_DDSPERCENT, T_DUTYDDS, T_DDSPERCENTID, T_PERSONID, T_SECONDTYPE, "
                     "T_ISTAX, T_ONLYSIGN, T_STATE, T_ACTNOMTXT, T_COMMENT from TAKING where T_ID = " + id),
-              "1|P|" + std::to_string(order) + "|0|0|0|3|" + std::string("Наем за март"_w) + "||150|20|30|1201|2|" +
-                  std::string("Наем на общински имот"_w) + "|0|F|0||");
+              "1|P|" + std::to_string(order) + "|0|0|0|3|" + "Наем за март"_ws + "||150|20|30|1201|2|" +
+                  "Наем на общински имот"_ws + "|0|F|0||");
     // Dates of the taking: today whole, and the order's dates whole.
     EXPECT_EQ(value("select count(*) from TAKING t join TAXORDERS o on (o.TO_ID = t.T_APPID1) where "
                     "t.T_REASONDATE = ASTRIPTIME(current_timestamp) and t.T_VALIDTODATE = ASTRIPTIME(o.TO_VALIDDATE) and "
@@ -249,20 +249,20 @@ TEST_F(TaxIncomesTest, ACreatedOrderGetsItsTakingWithItsExpectedRowAndLink) {
     EXPECT_EQ(rows("select PT_NUM, PT_PAYWAY, PT_PAYDOCNUM, PT_EXPECTEDSUM, PT_EXPECTEDDDS, PT_PAYSUM, "
                    "PT_PAYDDSPERCENT, PT_INID, PT_OPERATORID, PT_TEXT, PT_PAYSTATUS, PT_EXTERNALID1, "
                    "PT_EXTERNALID2, PT_PAYDATE - ASTRIPTIME(current_timestamp) from PAYTAKING where PT_ID = " + id),
-              std::vector<std::string>{"0|1||150|30|0|20|0|3|" + std::string("СЛУЖЕБНО ГЕНЕРИРАНО"_w) +
+              std::vector<std::string>{"0|1||150|30|0|20|0|3|" + "СЛУЖЕБНО ГЕНЕРИРАНО"_ws +
                                        "|0|0|0|0"});
     EXPECT_EQ(rows("select TTO_TID, TTO_TOID from TAKINGTAXORDER"),
               std::vector<std::string>{id + "|" + std::to_string(order)});
-    EXPECT_EQ(value("select U_NAME from INCUSERS where U_ID = 3"), std::string("Елена Димитрова"_w));
+    EXPECT_EQ(value("select U_NAME from INCUSERS where U_ID = 3"), "Елена Димитрова"_ws);
 
     TTaking loaded;
     ASSERT_TRUE(loaded.DBLoad(taking));
     EXPECT_EQ(loaded.AppCode, 'P');
     EXPECT_EQ(loaded.AppName, "Vistrel Plexa");
     EXPECT_EQ(loaded.AppID[0], order);
-    EXPECT_EQ(loaded.OperatorName, std::string("Елена Димитрова"_w));
+    EXPECT_EQ(loaded.OperatorName, "Елена Димитрова"_ws);
     EXPECT_EQ(loaded.SectionID, 1);
-    EXPECT_EQ(loaded.SectionName, std::string("Местни данъци и такси"_w));
+    EXPECT_EQ(loaded.SectionName, "Местни данъци и такси"_ws);
     EXPECT_EQ(loaded.DutyDDS, 30);
     EXPECT_EQ(loaded.ExpectedTotal, 150);
     EXPECT_EQ(loaded.PaidTotal, 0);
@@ -275,12 +275,12 @@ TEST_F(TaxIncomesTest, AnEmptyOrderTextGivesTheTaxText) {
     IncomeConnection::Initialise();
     const int32_t byExport = createOrder(kCertificate, 5, "");
     EXPECT_EQ(value("select T_REASON from TAKING where T_ID = " + std::to_string(takingOf(byExport))),
-              std::string("Удостоверение за наследници"_w));
+              "Удостоверение за наследници"_ws);
     // The handler's own rule, for a creator that hands over no text.
-    TaxIncomes::IncomeNewTaxOrder(kPayer, 4242, 5, 0, 1200, std::string("Такса"_w), "", dates::encodeDate(2024, 4, 1),
+    TaxIncomes::IncomeNewTaxOrder(kPayer, 4242, 5, 0, 1200, "Такса"_ws, "", dates::encodeDate(2024, 4, 1),
                                   dates::encodeDate(2050, 1, 1));
     EXPECT_EQ(value("select T_REASON, T_SECONDTYPE from TAKING where T_APPID1 = 4242"),
-              std::string("Такса|Такса"_w));
+              "Такса|Такса"_ws);
 }
 
 TEST_F(TaxIncomesTest, AFailedExpectedRowRollsTheOrderBackWithItsTaking) {
@@ -294,7 +294,7 @@ TEST_F(TaxIncomesTest, AFailedExpectedRowRollsTheOrderBackWithItsTaking) {
 
 TEST_F(TaxIncomesTest, APaymentSettlesThePaidOrdersThatHaveTakingsIncludingInterestOrders) {
     IncomeConnection::Initialise();
-    const int32_t rent = createOrder(kRent, 100, std::string("Наем"_w));
+    const int32_t rent = createOrder(kRent, 100, "Наем"_ws);
     const int32_t certificate = createOrder(kCertificate, 5, "");
     const int32_t untracked = createOrder(kCertificate, 5, "", false);
     // An interest order of a sibling application with a taking of its own:
@@ -313,7 +313,7 @@ TEST_F(TaxIncomesTest, APaymentSettlesThePaidOrdersThatHaveTakingsIncludingInter
                               {certificate, 5, 0, 0, 0},
                               {untracked, 5, 0, 0, 0},
                               {0, 0, 0, 0, 7.5}});
-    const std::string number = std::string("Ф 125 , ПКO 77"_w);
+    const std::string number = "Ф 125 , ПКO 77"_ws;
     TaxIncomes::IncomePayment(
         {kDocument, number, {{rent, 1}, {certificate, 3}, {untracked, 4}, {interestOrder, 5}}});
 
@@ -341,18 +341,18 @@ TEST_F(TaxIncomesTest, APaymentSettlesThePaidOrdersThatHaveTakingsIncludingInter
                    "where PT_PAYSTATUS = 2 order by PT_ID"),
               (std::vector<std::string>{
                   std::to_string(takingOf(rent)) + "|2|-100|-20|0|3|" + number + "|140.75|500|3|2|1|" +
-                      std::string("Анулирано плащане от Vistrel Plexa"_w),
+                      "Анулирано плащане от Vistrel Plexa"_ws,
                   std::to_string(takingOf(certificate)) + "|2|-5|0|0|3|" + number + "|140.75|500|3|2|1|" +
-                      std::string("Анулирано плащане от Vistrel Plexa"_w),
+                      "Анулирано плащане от Vistrel Plexa"_ws,
                   std::to_string(foreign) + "|2|-7.5|0|0|3|" + number + "|140.75|500|3|2|1|" +
-                      std::string("Анулирано плащане от Vistrel Plexa"_w)}));
+                      "Анулирано плащане от Vistrel Plexa"_ws}));
     EXPECT_EQ(value("select count(*) from PAYTAKING where PT_NUM = 1 and PT_PAYSTATUS = 1"), "3");
     EXPECT_EQ(value("select count(*) from PAYTAKING where PT_PAYSTATUS = 2 and "
                     "abs(datediff(second from PT_PAYDATE to current_timestamp)) < 60"),
               "3");
     EXPECT_EQ(rows("select T_STATE, T_ANULOPERATORID, T_ANULREASON, T_ANULDATE - ASTRIPTIME(current_timestamp) from TAKING "
                    "where T_TTID = 1"),
-              std::vector<std::string>(2, "1|3|" + std::string("Анулирано плащане от Vistrel Plexa"_w) + "|0"));
+              std::vector<std::string>(2, "1|3|" + "Анулирано плащане от Vistrel Plexa"_ws + "|0"));
     EXPECT_EQ(value("select T_STATE from TAKING where T_ID = " + std::to_string(foreign)), "0");
     EXPECT_EQ(value("select count(*) from TAKINGTAXORDER where TTO_TID = " + std::to_string(foreign)), "0");
     EXPECT_EQ(value("select count(*) from TAKINGTAXORDER"), "2") << "the tax orders' takings keep their links";
@@ -364,12 +364,12 @@ TEST_F(TaxIncomesTest, AFailureInTheMiddleOfASettlementLeavesNoneOfItsRows) {
     const int32_t refused = createOrder(kCertificate, kRefusedPayment, "");
     const int32_t last = createOrder(kCertificate, 7, "");
     writeDocument(kDocument, {{first, 5, 0, 0, 0}, {refused, kRefusedPayment, 0, 0, 0}, {last, 7, 0, 0, 0}});
-    const TPostedPayment payment{kDocument, std::string("ПКO 1"_w), {{first, 1}, {refused, 2}, {last, 3}}};
+    const TPostedPayment payment{kDocument, "ПКO 1"_ws, {{first, 1}, {refused, 2}, {last, 3}}};
     try {
         TaxIncomes::IncomePayment(payment);
         ADD_FAILURE() << "nothing raised";
     } catch (const ETaxIncomeException& e) {
-        EXPECT_EQ(e.message(), std::string("uTaxIncomes.IncomePayment: Неуспешено погасяване на вземане"_w));
+        EXPECT_EQ(e.message(), "uTaxIncomes.IncomePayment: Неуспешено погасяване на вземане"_ws);
     }
     EXPECT_EQ(value("select count(*) from PAYTAKING where PT_INID = 500"), "0");
     EXPECT_FALSE(data::DataManager().database().inTransaction());
@@ -400,7 +400,7 @@ TEST_F(TaxIncomesTest, AFailureInTheMiddleOfAReversalLeavesEverythingAsPaid) {
     const int32_t first = createOrder(kCertificate, 5, "");
     const int32_t refused = createOrder(kCertificate, kRefusedAnnulment, "");
     writeDocument(kDocument, {{first, 5, 0, 0, 0}, {refused, kRefusedAnnulment, 0, 0, 0}});
-    TaxIncomes::IncomePayment({kDocument, std::string("ПКO 1"_w), {{first, 1}, {refused, 2}}});
+    TaxIncomes::IncomePayment({kDocument, "ПКO 1"_ws, {{first, 1}, {refused, 2}}});
     ASSERT_EQ(value("select count(*) from PAYTAKING where PT_INID = 500"), "2");
     try {
         TaxIncomes::IncomeAnulPayment(kDocument);
@@ -493,7 +493,7 @@ using plexa::takings::TSettlementOutcome;
 
 TEST_F(TaxIncomesTest, ALaterSettlementWritesWhatIsMissingAndNothingTwice) {
     IncomeConnection::Initialise();
-    const int32_t rent = createOrder(kRent, 100, std::string("Наем"_w));
+    const int32_t rent = createOrder(kRent, 100, "Наем"_ws);
     const int32_t certificate = createOrder(kCertificate, 5, "");
     const int32_t untracked = createOrder(kCertificate, 5, "", false);
     writeDocument(kDocument, {{rent, 100, 20, 20, 0}, {0, 0, 0, 0, 3.25}, {certificate, 5, 0, 0, 0},

@@ -337,7 +337,7 @@ TEST_F(TaxOrderCreationTest, AFailingInsertReachesTheHostThroughTheErrorHandlerA
         TaxOrderCreation::InsertTaxOrder(args, text, api::TCallbackClass::TaxOrderCreationError, nullptr);
         ADD_FAILURE() << "nothing raised";
     } catch (const EPlexaNoUIException& e) {
-        const std::string head = "TaxOrder creation error: " + std::string("Грешка при запис в БД."_w) +
+        const std::string head = "TaxOrder creation error: " + "Грешка при запис в БД."_ws +
                                  "\rSource: CreateOrders\r";
         EXPECT_EQ(e.message().substr(0, head.size()), head);
         EXPECT_NE(e.message().find("refused by the test trigger"), std::string::npos) << e.message();
@@ -351,7 +351,7 @@ TEST_F(TaxOrderCreationTest, AFailedWriteIsNeverASuccessEvenWhenTheErrorHandlerR
     args.DocID = kRefusedDocId;
     EXPECT_THROW(insert(args), Exception);
     ASSERT_EQ(errors_.size(), 1u);
-    const std::string head = std::string("Грешка при запис в БД."_w) + "\rSource: CreateOrders\r";
+    const std::string head = "Грешка при запис в БД."_ws + "\rSource: CreateOrders\r";
     EXPECT_EQ(errors_[0].substr(0, head.size()), head);
     EXPECT_TRUE(created_.empty()) << "no order announced";
     EXPECT_EQ(orderCount(), 0);

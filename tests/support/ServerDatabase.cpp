@@ -40,7 +40,7 @@ std::optional<TServerLogin> ServerFromEnvironment() {
 std::string CreateServerSchemaDatabase(const TServerLogin& server, const std::string& name, bool withSample) {
     if (!isPlainName(server.user) || !isPlainName(name))
         throw std::runtime_error("a server test database needs plain names");
-    const std::string path = TestFolder() + "/" + name + ".fdb";
+    std::string path = TestFolder() + "/" + name + ".fdb";
     // Created with the embedded engine under the test login's name, so that
     // the login owns every object when the server opens the file.
     MakeSchemaDatabase(path, withSample, server.user);

@@ -32,7 +32,7 @@ const std::string& TestFolder() {
 
 std::string CreateEmptyDatabase(const std::string& name) {
     using namespace Firebird;
-    const std::string path = TestFolder() + "/" + name + ".fdb";
+    std::string path = TestFolder() + "/" + name + ".fdb";
     std::filesystem::remove(path);
     IMaster* master = fb_get_master_interface();
     ThrowStatusWrapper status(master->getStatus());
@@ -71,7 +71,7 @@ void MakeSchemaDatabase(const std::string& path, bool withSample, const std::str
 }
 
 std::string CreateSchemaDatabase(const std::string& name, bool withSample) {
-    const std::string path = TestFolder() + "/" + name + ".fdb";
+    std::string path = TestFolder() + "/" + name + ".fdb";
     MakeSchemaDatabase(path, withSample, "");
     return path;
 }

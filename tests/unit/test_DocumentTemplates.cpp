@@ -23,7 +23,7 @@ std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
 std::string W(std::string_view cp1251) { return std::string(cp1251); }
 
-TDataSet Rows(std::vector<std::string> fields, std::vector<std::vector<TVariant>> rows) {
+TDataSet Rows(const std::vector<std::string>& fields, std::vector<std::vector<TVariant>> rows) {
     TDataSet set;
     for (auto& f : fields) set.addFieldDef(TFieldDef{f});
     for (auto& row : rows) set.appendRow(std::move(row));
@@ -62,14 +62,15 @@ TEST(DocumentTemplates, TheHeadOfACashReceiptOrderReadsLikeTheDocument) {
     head.Element("zrlDate").SetText(head.Element("zrlDate").Text() + W("05.03.2024 г."_w));
     head.Element("zrlObName").SetText(head.Element("zrlObName").Text() +
                                       W("ОБЩИНА ПРИМЕР адрес: ул. Първа 1\r Дан N 1234567890   БУЛСТАТ 000000000"_w));
-    const Lines expected = {
+    const std::string_view expectedRows[] = {
         "+------------------------------------------------------------------------------+",
-        W("|      ПРИХОДЕН КАСОВ ОРДЕР       | номер:0000000012   | дата:05.03.2024 г.    |"_w),
+        "|      ПРИХОДЕН КАСОВ ОРДЕР       | номер:0000000012   | дата:05.03.2024 г.    |"_w,
         "|---------------------------------+--------------------+-----------------------|",
-        W("| Организация: ОБЩИНА ПРИМЕР адрес: ул. Първа 1                                |"_w),
-        W("| Дан N 1234567890   БУЛСТАТ 000000000                                         |"_w),
+        "| Организация: ОБЩИНА ПРИМЕР адрес: ул. Първа 1                                |"_w,
+        "| Дан N 1234567890   БУЛСТАТ 000000000                                         |"_w,
         "|------------------------------------------------------------------------------|",
     };
+    const Lines expected(std::begin(expectedRows), std::end(expectedRows));
     const Lines lines = TTextDocument{&head}.Lines();
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 6), expected);

@@ -160,7 +160,7 @@ TEST(DynamicLibrary, ReportsTheLoadersErrorAndMissingSymbols) {
     EXPECT_NE(library.Symbol("ClearStateAPI"), nullptr);
     EXPECT_EQ(library.Symbol("NoSuchFunction"), nullptr);
     plexa::TDynamicLibrary moved(std::move(library));
-    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_FALSE(library.IsLoaded());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
     EXPECT_TRUE(moved.IsLoaded());
     moved.Unload();
     EXPECT_FALSE(moved.IsLoaded());

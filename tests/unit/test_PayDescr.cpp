@@ -172,7 +172,8 @@ TEST(PayDescr, DocumentDesignationOfARow) {
                                       {"IN_COMMENT", "x"}});
     EXPECT_EQ(DocumentDesignation(nulls), std::string("РКО 3"_w)) << "a NULL number counts as -1";
 
-    const data::TDataSet commentOnly = Row({{"IN_ID", int32_t{9}}, {"IN_ANUL", "B"}, {"In_Comment", "Причина"_w}});
+    const std::string reason{"Причина"_w};
+    const data::TDataSet commentOnly = Row({{"IN_ID", int32_t{9}}, {"IN_ANUL", "B"}, {"In_Comment", reason}});
     EXPECT_EQ(DocumentDesignation(commentOnly), std::string("А Причина"_w));
     const data::TDataSet noComment = Row({{"IN_ID", int32_t{9}}, {"IN_ANUL", "A"}});
     EXPECT_EQ(DocumentDesignation(noComment), "");

@@ -163,7 +163,7 @@ TEST(TempFolder, IsMadeAfreshUnderTheSystemFolderOrFailsWithItsMessage) {
             TempFolder::Prepare("PlexaNoUI");
             ADD_FAILURE() << "a folder was made below a file";
         } catch (const Exception& e) {
-            const std::string head = std::string("Грешка при създаване на папка за временни файлове!!!"_w) + "\r\n";
+            const std::string head = "Грешка при създаване на папка за временни файлове!!!"_ws + "\r\n";
             EXPECT_EQ(e.message().substr(0, head.size()), head);
             EXPECT_GT(e.message().size(), head.size());
         }

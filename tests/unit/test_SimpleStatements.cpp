@@ -130,7 +130,7 @@ protected:
 
 TEST_F(SimpleProcTextTest, TextsByDialect) {
     const struct {
-        uint8_t dialect;
+        data::TDialect dialect;
         bool withArgs;
         const char* execute;
         const char* select;
@@ -173,7 +173,7 @@ Params paramsOf(const TSimpleDatabase& db) {
 
 TEST(SimpleDatabaseParamsTest, InitialParametersByDialect) {
     const struct {
-        uint8_t dialect;
+        data::TDialect dialect;
         Params params;
     } cases[] = {
         {dtFirebird,
@@ -202,7 +202,7 @@ TEST(SimpleDatabaseParamsTest, InitialParametersByDialect) {
 
 TEST(SimpleDatabaseParamsTest, EveryFieldChangeRewritesTheParameters) {
     const struct {
-        uint8_t dialect;
+        data::TDialect dialect;
         const char* host;
         Params expected;
     } cases[] = {
@@ -255,8 +255,8 @@ TEST(SimpleDatabaseParamsTest, DialectNames) {
 TEST(SimpleDatabaseParamsTest, UnknownDialectIsRefused) {
     const std::string expected{"Грешен тип за база данни!!!"_w};
     for (const std::function<void()>& make : {
-             std::function<void()>([] { TSimpleDatabase db(uint8_t{0}); }),
-             std::function<void()>([] { TSimpleDatabase db(uint8_t{4}); }),
+             std::function<void()>([] { TSimpleDatabase db(static_cast<TDialect>(0)); }),
+             std::function<void()>([] { TSimpleDatabase db(static_cast<TDialect>(4)); }),
              std::function<void()>([] { TSimpleDatabase db(std::string("Interbase")); }),
              std::function<void()>([] { TSimpleManager m(std::string("Sybase")); }),
          })

@@ -157,15 +157,16 @@ struct TRowValues {
 // than the loader asks for.
 data::TDataSet PaymentRow(const TRowValues& v) {
     data::TDataSet row;
+    const std::string text{"Наем"_w}, measure{"бр."_w};
     const std::vector<std::pair<std::string, data::TVariant>> columns = {
         {"TO_ID", int32_t{41}},
         {"TO_TAXID", int32_t{5}},
-        {"TO_TEXT", std::string("Наем"_w)},
+        {"TO_TEXT", text},
         {"TO_PRICE", 1000.0},
         {"TO_MUSTPAYDATE", data::TVariant::fromDate(v.due)},
         {"TO_SINGLEPRICE", 2.5},
         {"TO_QUANTITY", 4.0},
-        {"TO_MEASURE", std::string("бр."_w)},
+        {"TO_MEASURE", measure},
         {"TO_TYPE", int16_t(v.toType)},
         {"TAX_ID", int32_t{5}},
         {"TAX_DDS", int32_t(v.taxDDS)},

@@ -156,12 +156,12 @@ TEST(TextLayout, OrderHeadLinesLikeTheDocument) {
                    {El("title", 1, 1, 34, 2, Text("ПРИХОДЕН КАСОВ ОРДЕР"_w), TAlignment::Centre, "RB"),
                     El("number", 35, 1, 20, 2, Text(" номер:0000000012"_w), TAlignment::Left, "B"),
                     El("date", 55, 1, 24, 2, Text(" дата:05.03.2024 г."_w), TAlignment::Left, "LB")});
-    const Lines expected = {
+    const std::string_view expected[] = {
         "+------------------------------------------------------------------------------+",
-        std::string("|      ПРИХОДЕН КАСОВ ОРДЕР       | номер:0000000012   | дата:05.03.2024 г.    |"_w),
+        "|      ПРИХОДЕН КАСОВ ОРДЕР       | номер:0000000012   | дата:05.03.2024 г.    |"_w,
         "|---------------------------------+--------------------+-----------------------|",
     };
-    EXPECT_EQ(Draw(band), expected);
+    EXPECT_EQ(Draw(band), Lines(std::begin(expected), std::end(expected)));
 }
 
 // --- Heights

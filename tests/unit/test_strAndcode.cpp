@@ -257,9 +257,9 @@ TEST(SplitDayMonthCode, DayIsTheLastTwoDigits) {
 }
 
 TEST(CurrentTimestampExpression, ByDialect) {
-    EXPECT_EQ(currentTimestampExpression(1), "CURRENT_TIMESTAMP");
-    EXPECT_EQ(currentTimestampExpression(2), "LOCALTIMESTAMP");
-    EXPECT_EQ(currentTimestampExpression(3), "CURRENT_TIMESTAMP");
+    EXPECT_EQ(currentTimestampExpression(data::dtFirebird), "CURRENT_TIMESTAMP");
+    EXPECT_EQ(currentTimestampExpression(data::dtPostgre), "LOCALTIMESTAMP");
+    EXPECT_EQ(currentTimestampExpression(data::dtOracle), "CURRENT_TIMESTAMP");
 }
 
 using TemporaryFileName = ScratchFolder;

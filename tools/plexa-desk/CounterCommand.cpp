@@ -90,7 +90,7 @@ int CountersCommand(const std::vector<std::string>& arguments) {
     if (arguments.empty() || (arguments[0] != "show" && arguments[0] != "unlock"))
         return UsageError("counters", arguments.empty() ? std::string("the action show or unlock is missing")
                                                         : "unknown action " + arguments[0]);
-    const std::string action = arguments[0];
+    const std::string& action = arguments[0];
     std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     SessionOptions session;
     NamedValues values;

@@ -133,7 +133,7 @@ void printSummaryText(const DaySummary& s) {
 // Every figure as one CSV row: operator (empty for the desk), section and
 // the columns that section fills.
 void addCsvRows(List& csv, const std::string& scope, const DaySummary& s) {
-    const auto row = [&](const char* section, std::vector<std::pair<const char*, Value>> cells) {
+    const auto row = [&](const char* section, const std::vector<std::pair<const char*, Value>>& cells) {
         std::vector<Value> values(csv.fields.size(), Value::Of(""));
         values[0] = Value::Of(scope);
         values[1] = Value::Of(section);

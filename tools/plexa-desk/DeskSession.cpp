@@ -134,7 +134,8 @@ bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options,
 
 bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,
                      std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    // Each option is a pair of words: the name, then its value.
+    for (std::size_t i = 0; i < args.size(); i += 2) {
         if (args[i].rfind("--", 0) != 0) {
             error = "unexpected argument " + args[i];
             return false;
@@ -144,7 +145,6 @@ bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string,
             return false;
         }
         values[args[i].substr(2)] = args[i + 1];
-        ++i;
     }
     return true;
 }

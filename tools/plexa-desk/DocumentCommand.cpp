@@ -61,7 +61,7 @@ void printDocumentJson(int documentId) {
     List lines{{"line", "order", "amount", "vat", "rate", "interest", "total", "text"}, {}};
     for (std::size_t i = 0; i < document.LineCount(); ++i) {
         const plexa::payments::TInvoiceDetailClass& line = document.Line(i);
-        lines.rows.push_back({Value::Integer(static_cast<long long>(i + 1)), Value::Integer(line.VID),
+        lines.rows.push_back({Value::Integer(static_cast<long long>(i) + 1), Value::Integer(line.VID),
                               Value::Number(line.Sum), Value::Number(line.DDS), Value::Number(line.DDSPercent),
                               Value::Number(line.Interest), Value::Number(line.Total),
                               Value::Of(FromLibrary(line.Text))});

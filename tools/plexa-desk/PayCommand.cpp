@@ -121,7 +121,7 @@ OrderCheck checkOrders(DeskDatabase& db, const std::vector<int>& ids) {
     for (const auto& [number, id, payer, name] : known) {
         (void)number;
         (void)id;
-        if (std::none_of(check.payers.begin(), check.payers.end(), [&](const auto& p) { return p.first == payer; }))
+        if (std::none_of(check.payers.begin(), check.payers.end(), [&wanted = payer](const auto& p) { return p.first == wanted; }))
             check.payers.emplace_back(payer, name);
     }
     return check;

@@ -242,7 +242,7 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
     if (arguments.empty() || (arguments[0] != "show" && arguments[0] != "settle" && arguments[0] != "pending"))
         return UsageError("takings", arguments.empty() ? std::string("the action show, settle or pending is missing")
                                                        : "unknown action " + arguments[0]);
-    const std::string action = arguments[0];
+    const std::string& action = arguments[0];
     std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     SessionOptions session;
     NamedValues values;
@@ -270,7 +270,8 @@ int TakingsCommand(const std::vector<std::string>& arguments) {
     if (values.size() != 1)
         return UsageError("takings", action == "settle" ? "takings settle needs --document ID"
                                                         : "takings show needs either --order ID or --document ID");
-    const auto& [name, value] = *values.begin();
+    // Named references, not a structured binding: clang 14 cannot capture one.
+    const std::string &name = values.begin()->first, &value = values.begin()->second;
     int id = 0;
     if (!PositiveId(value, id)) return UsageError("takings", "--" + name + " needs a positive integer, not " + value);
     if (session.connection.empty()) return UsageError("takings", "the database is missing (--db or --connection)");

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the whole tree with clang into build-clang/ (or
+# $PLEXA_CLANG_BUILD_DIR), runs the unit tests of that build, and runs
+# clang-tidy with the checks of .clang-tidy (likely bugs, needless copies)
+# over every translation unit of the library, the login library, the C
+# interface, plexa-desk, the examples and the tests; any finding fails the
+# script.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${PLEXA_CLANG_BUILD_DIR:-$root/build-clang}"
+CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+echo "== unit tests of the clang build"
+"$build/tests/plexa_unit_tests" --gtest_brief=1
+echo "== clang-tidy"
+timeout 1800 run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
+  "^$root/(src|loginlib|cinterface|tools|examples|tests)/.*\\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
+  grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
+  echo "== clang-tidy found the above" >&2
+  exit 1
+}
+echo "clang-tidy: clean"
