@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "InstallLayout.h"
@@ -68,7 +69,7 @@ public:
     // The file itself, links followed, and the soname it declares.
     std::string realFile() const {
         char* real = realpath(loadedName().c_str(), nullptr);
-        const std::string file = real ? real : loadedName();
+        std::string file = real ? real : loadedName();
         std::free(real);
         return file;
     }
@@ -84,7 +85,10 @@ public:
                 // unless the dynamic section is read-only.
                 ElfW(Addr) address = entry->d_un.d_ptr;
                 if (address < map->l_addr) address += map->l_addr;
-                strings = reinterpret_cast<const char*>(address);
+                // The dynamic section holds the table as an address; its
+                // bytes are the pointer (no integer arithmetic on it).
+                static_assert(sizeof address == sizeof strings);
+                std::memcpy(&strings, &address, sizeof strings);
             }
             if (entry->d_tag == DT_SONAME) {
                 offset = entry->d_un.d_val;
