@@ -203,6 +203,18 @@ uint64_t TSimpleDatabase::runPrepared(const TNamedStatement& statement,
 uint64_t TSimpleDatabase::runStatement(const TNamedStatement& statement,
                                        const std::vector<const TSimpleParam*>& params, TDataSet* result,
                                        IDbStatement::TRowCount count) {
+    const std::string text = *statement.text;
+    try {
+        return runOnce(statement, params, result, count);
+    } catch (EDatabaseError& e) {
+        if (e.statement().empty()) e.setStatement(text);
+        throw;
+    }
+}
+
+uint64_t TSimpleDatabase::runOnce(const TNamedStatement& statement,
+                                  const std::vector<const TSimpleParam*>& params, TDataSet* result,
+                                  IDbStatement::TRowCount count) {
     std::string text;
     try {
         return runPrepared(statement, params, result, count);

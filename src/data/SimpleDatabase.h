@@ -113,6 +113,10 @@ private:
     // Closes the connection the server or the network dropped; inside a
     // transaction, that transaction is lost.
     void dropLostConnection();
+    // One run, and once more on a new connection when the loss of the old
+    // one left the statement undone.
+    uint64_t runOnce(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,
+                     TDataSet* result, IDbStatement::TRowCount count);
     uint64_t runPrepared(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,
                          TDataSet* result, IDbStatement::TRowCount count);
     void applySessionVariable(const std::string& name, const std::string& value);
