@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, starts the servers the tests use on loopback
 # (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
-# package, installs it, runs plexa-desk demo from it and removes it again.
+# packages, lints, installs, upgrades and purges them (scripts/test-deb.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh" --32bit
@@ -23,4 +23,4 @@ bash "$root/scripts/test-clang.sh"
 # The 32-bit builds: Linux i386, then the Windows DLL under Wine.
 bash "$root/scripts/test-i386.sh"
 bash "$root/scripts/test-windows.sh"
-bash "$root/scripts/test-deb.sh" "$build"
+bash "$root/scripts/test-deb.sh"

@@ -58,6 +58,11 @@ public:
     const std::string& sqlState() const noexcept { return codes_.sqlState; }
     const std::string& exceptionName() const noexcept { return codes_.exceptionName; }
     bool duringCommit() const noexcept { return codes_.duringCommit; }
+    // The statement that failed, as its caller wrote it (parameters by their
+    // names, never their values, which may be personal data); empty for a
+    // failure outside a statement.
+    const std::string& statement() const noexcept { return statement_; }
+    void setStatement(std::string text) { statement_ = std::move(text); }
 
     bool isLockConflict() const noexcept { return kind() == TDbErrorKind::LockConflict; }
     bool isDeadlock() const noexcept { return kind() == TDbErrorKind::Deadlock; }
@@ -68,6 +73,7 @@ public:
 
 private:
     TDbErrorCodes codes_;
+    std::string statement_;
 };
 
 }  // namespace plexa

@@ -95,6 +95,22 @@ TEST_F(DatabaseErrorsTest, ServerErrorsCarryTheirCodesAndMeaning) {
     EXPECT_EQ(valueOf(1), 10);
 }
 
+TEST_F(DatabaseErrorsTest, TheErrorKeepsTheStatementThatFailedButNoneOfItsValues) {
+    // A duplicate key: the row 1 is there already.
+    const std::string sql = "insert into K (ID, V) values (:ID, :V)";
+    const EDatabaseError e = errorOf([&] {
+        TSimpleQuery q(db_.get());
+        q.paramByName("ID").setAsInteger(1);
+        q.paramByName("V").setAsInteger(424242);
+        q.run(sql, false);
+    });
+    EXPECT_TRUE(e.isUniqueViolation());
+    EXPECT_EQ(e.statement(), sql);
+    EXPECT_EQ(e.statement().find("424242"), std::string::npos);
+    EXPECT_EQ(valueOf(1), 10);
+    EXPECT_TRUE(EDatabaseError("client side").statement().empty());
+}
+
 TEST_F(DatabaseErrorsTest, ADatabaseExceptionIsKnownByItsName) {
     const EDatabaseError e = errorOf([&] {
         run(*db_, "execute block as begin exception E_SECTION_LOCKED; end");
