@@ -74,8 +74,11 @@
 
 #include <stdint.h>
 
-/* The library this header belongs to, and the version of its interface (the
- * text PlexaNoUIVersion gives). */
+/* The library's version, at compile time: the file version
+ * "major.minor.release.build" (the major part is the soname's number, the
+ * package's version is the same four parts), and the version of the 15
+ * functions' interface, which PlexaNoUIVersion returns. The build takes its
+ * version from these lines. */
 #define PLEXANOUI_VERSION "6.7.196.7"
 #define PLEXANOUI_VERSION_MAJOR 6
 #define PLEXANOUI_VERSION_MINOR 7

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev
           firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
           libpq-dev libpq5 postgresql postgresql-client iproute2 dpkg-dev file locales gcc python3
-          clang clang-tidy)
+          debhelper lintian man-db clang clang-tidy)
 # plexa-desk's tests: a cashier's day in a real terminal.
 packages+=(tmux)
 missing=()

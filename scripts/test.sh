@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, starts the servers the tests use on loopback
 # (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
-# package, installs it, runs plexa-desk demo from it and removes it again.
+# packages, lints, installs, upgrades and purges them (scripts/test-deb.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -20,4 +20,4 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
 bash "$root/scripts/test-sanitized.sh"
 # The whole tree with clang, its unit tests, and clang-tidy's checks.
 bash "$root/scripts/test-clang.sh"
-bash "$root/scripts/test-deb.sh" "$build"
+bash "$root/scripts/test-deb.sh"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "platform/DebugTrace.h"
@@ -37,7 +38,12 @@ TLoginLibrary::TLoginLibrary(std::string folder) : folder_(std::move(folder)) {}
 std::string TLoginLibrary::DefaultFolder() {
     const char* configured = std::getenv(kFolderVariable);
     if (configured != nullptr && *configured != '\0') return configured;
-    return TDynamicLibrary::ModuleFolderOf(reinterpret_cast<const void*>(&ModuleAnchor));
+    const std::string module = TDynamicLibrary::ModuleFolderOf(reinterpret_cast<const void*>(&ModuleAnchor));
+    // An installation keeps the login library in a folder of the package's
+    // own beside the library, so that it is no public library of the system.
+    const std::string own = (module.empty() || module.back() == '/' ? module : module + "/") + kPrivateFolder;
+    std::error_code ec;
+    return std::filesystem::exists(own + "/" + kFileName, ec) ? own : module;
 }
 
 std::string TLoginLibrary::LibraryPath() const {

@@ -49,14 +49,16 @@ class TLoginLibrary {
 public:
     static constexpr const char* kFileName = "libVisLGAPI.so";
     static constexpr const char* kFolderVariable = "PLEXA_LOGIN_LIBRARY_DIR";
+    static constexpr const char* kPrivateFolder = "plexanoui";
     static constexpr const char* kApplicationCode = "Plexa";
 
     // Loads the library from the given folder; an empty folder means the
     // loader's search path.
     explicit TLoginLibrary(std::string folder = DefaultFolder());
 
-    // $PLEXA_LOGIN_LIBRARY_DIR when set and not empty, else the folder of
-    // the module (shared library or program) that holds this code.
+    // $PLEXA_LOGIN_LIBRARY_DIR when set and not empty, else the folder
+    // plexanoui/ beside the module (shared library or program) that holds
+    // this code when the login library is there, else the module's folder.
     static std::string DefaultFolder();
 
     const std::string& Folder() const noexcept { return folder_; }

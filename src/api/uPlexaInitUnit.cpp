@@ -82,6 +82,12 @@ void PlexaInitUnit::DefaultLogin(std::string& user, std::string& password) {
     password = installationSetting("PLEXA_DB_PASSWORD", "db_password");
 }
 
+std::string PlexaInitUnit::DatabaseRole() {
+    const std::string role = strAndcode::trimBySet(installationSetting("PLEXA_DB_ROLE", "db_role"), strAndcode::kBlankSet);
+    if (role.empty()) return kDefaultRole;
+    return data::SameText(role, "NONE") ? std::string() : role;
+}
+
 void PlexaInitUnit::ParseConnectionText(const std::string& text, TConnectionTarget& target) {
     if (strAndcode::trimBySet(text, strAndcode::kBlankSet).empty()) return;
     const auto colon = text.find(':');
@@ -140,7 +146,7 @@ void connect(TSessionState& session) {
     session.databasePath = target.path;
     session.serverPort = target.port;
     data::OpenLibraryConnection(session.serverHost, session.serverPort, session.databasePath, session.dbPassword,
-                                session.dbUserName);
+                                session.dbUserName, session.dbRole);
 }
 
 }  // namespace
@@ -188,6 +194,7 @@ void PlexaInitUnit::InitLibrary(const std::string& user, const std::string& pass
     session.dbUserName = user;
     session.dbPassword = password;
     if (user.empty() || password.empty()) DefaultLogin(session.dbUserName, session.dbPassword);
+    session.dbRole = DatabaseRole();
     session.connectionText = connection;
     selectConfirmationProvider();
 

@@ -43,6 +43,11 @@ struct PlexaInitUnit {
     static constexpr int kDefaultPort = 3050;
     // The default database login of the installation (never built in).
     static void DefaultLogin(std::string& user, std::string& password);
+    // The SQL role of the installation's desks: $PLEXA_DB_ROLE, else the
+    // db_role line of the settings file, else PLEXA_DESK; NONE (any case)
+    // connects without a role, as Firebird calls it.
+    static std::string DatabaseRole();
+    static constexpr const char* kDefaultRole = "PLEXA_DESK";
 };
 
 }  // namespace plexa::api

@@ -21,11 +21,13 @@ std::unique_ptr<TSimpleManager>& managerSlot() {
 }  // namespace
 
 TSimpleManager& OpenLibraryConnection(const std::string& host, int port, const std::string& database,
-                                      const std::string& password, const std::string& userName) {
+                                      const std::string& password, const std::string& userName,
+                                      const std::string& role) {
     auto manager = std::make_unique<TSimpleManager>("Firebird");
     TSimpleDatabase& db = manager->database();
     db.setUserName(userName);
     db.setPassword(password);
+    db.setRole(role);
     db.setDatabase(database);
     db.setHost(host);
     db.setPort(port);

@@ -10,12 +10,14 @@
 namespace plexa::data {
 
 // Creates the data manager for the dialect "Firebird", sets user name,
-// password, database, host and port, connects, switches automatic closing
-// off and applies the debug switch of the command line. Replaces any earlier
+// password, the SQL role (empty: none), database, host and port, connects,
+// switches automatic closing off and applies the debug switch of the command
+// line. Replaces any earlier
 // library connection. Raises "Failed to establish new connection to the db."
 // with the driver's message when the connection cannot be opened.
 TSimpleManager& OpenLibraryConnection(const std::string& host, int port, const std::string& database,
-                                      const std::string& password, const std::string& userName);
+                                      const std::string& password, const std::string& userName,
+                                      const std::string& role = {});
 // A new database object with the library connection's settings, connected.
 std::unique_ptr<TSimpleDatabase> OpenAdditionalConnection();
 

@@ -19,6 +19,8 @@ struct TConnectionSettings {
     std::string database;
     std::string userName;
     std::string password;
+    // The SQL role the connection asks for (Firebird); empty: none.
+    std::string role;
     std::string host;
     int port = 0;
     std::string schema;

@@ -271,6 +271,7 @@ public:
             } disposeDpb{dpb};
             dpb->insertString(&st, isc_dpb_user_name, s.userName.c_str());
             dpb->insertString(&st, isc_dpb_password, s.password.c_str());
+            if (!s.role.empty()) dpb->insertString(&st, isc_dpb_sql_role_name, s.role.c_str());
             dpb->insertString(&st, isc_dpb_lc_ctype, s.serverCharSet.empty() ? "WIN1251" : s.serverCharSet.c_str());
             dpb->insertInt(&st, isc_dpb_sql_dialect, s.sqlDialect);
             provider_ = master()->getDispatcher();

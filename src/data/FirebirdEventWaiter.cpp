@@ -234,6 +234,7 @@ std::unique_ptr<IDbEventWaiter> OpenEventWaiter(const TSimpleDatabase& like, std
         } disposeDpb{dpb};
         dpb->insertString(&st, isc_dpb_user_name, like.userName().c_str());
         dpb->insertString(&st, isc_dpb_password, like.password().c_str());
+        if (!like.role().empty()) dpb->insertString(&st, isc_dpb_sql_role_name, like.role().c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, like.serverCharSet().empty() ? "WIN1251" : like.serverCharSet().c_str());
         dpb->insertInt(&st, isc_dpb_sql_dialect, like.sqlDialect());
         IAttachment* attachment =

@@ -77,6 +77,7 @@ void TSimpleDatabase::copySettings(const TSimpleDatabase& other) {
     database_ = other.database_;
     userName_ = other.userName_;
     password_ = other.password_;
+    role_ = other.role_;
     host_ = other.host_;
     port_ = other.port_;
     schema_ = other.schema_;
@@ -113,6 +114,7 @@ void TSimpleDatabase::rebuildParams(bool closeFirst) {
 void TSimpleDatabase::setDatabase(const std::string& value) { database_ = value; rebuildParams(true); }
 void TSimpleDatabase::setUserName(const std::string& value) { userName_ = value; rebuildParams(true); }
 void TSimpleDatabase::setPassword(const std::string& value) { password_ = value; rebuildParams(true); }
+void TSimpleDatabase::setRole(const std::string& value) { role_ = value; rebuildParams(true); }
 void TSimpleDatabase::setHost(const std::string& value) { host_ = value; rebuildParams(true); }
 void TSimpleDatabase::setPort(int value) { port_ = value; rebuildParams(true); }
 void TSimpleDatabase::setSchema(const std::string& value) { schema_ = value; rebuildParams(true); }
@@ -123,6 +125,7 @@ TConnectionSettings TSimpleDatabase::settings() const {
     s.database = database_;
     s.userName = userName_;
     s.password = password_;
+    s.role = role_;
     s.host = host_;
     s.port = port_;
     s.schema = schema_;

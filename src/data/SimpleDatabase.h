@@ -34,7 +34,7 @@ public:
     TSimpleDatabase(const TSimpleDatabase&) = delete;
     TSimpleDatabase& operator=(const TSimpleDatabase&) = delete;
 
-    // Copies dialect, texts, port, schema, SQL dialect and session variables
+    // Copies dialect, texts (the role too), port, schema, SQL dialect and session variables
     // of another database object, then connects and applies the debug mode.
     void copySettings(const TSimpleDatabase& other);
     // Closes the connection when asked and writes the driver parameters again.
@@ -45,6 +45,9 @@ public:
     const std::string& database() const { return database_; }
     const std::string& userName() const { return userName_; }
     const std::string& password() const { return password_; }
+    // The SQL role named at connect (Firebird applies a role only when the
+    // connection names it); empty: none.
+    const std::string& role() const { return role_; }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     const std::string& schema() const { return schema_; }
@@ -52,6 +55,7 @@ public:
     void setDatabase(const std::string& value);
     void setUserName(const std::string& value);
     void setPassword(const std::string& value);
+    void setRole(const std::string& value);
     void setHost(const std::string& value);
     void setPort(int value);
     void setSchema(const std::string& value);
@@ -120,7 +124,7 @@ private:
 
     TDialect dialect_;
     std::string serverCharSet_;
-    std::string database_, userName_, password_, host_;
+    std::string database_, userName_, password_, role_, host_;
     int port_ = 0;
     std::string schema_;
     std::string lastError_;

@@ -14,6 +14,8 @@ struct TSessionState {
     bool userLoggedIn = false;
     std::string dbUserName;
     std::string dbPassword;
+    // The SQL role the connections ask for; empty: none.
+    std::string dbRole;
     std::string connectionText;
     std::string serverHost;
     std::string databasePath;

@@ -16,7 +16,7 @@ SQL
 )
 check "a sample firm's cleared name" "$clear_hex" "$(cp1251_hex 'СТРОИТЕЛБОРООД')"
 
-cmake_version=$(sed -n 's/^project(PlexaNoUI VERSION \([0-9.]*\) .*/\1/p' "$DB_SCRIPTS/../../CMakeLists.txt")
+cmake_version=$(sed -n 's/^#define PLEXANOUI_VERSION "\(.*\)"$/\1/p' "$DB_SCRIPTS/../../include/plexanoui.h")
 db_version=$(sql "$db" <<'SQL'
 select SYS_STR from System_Strings where SYS_ID = 1401;
 SQL

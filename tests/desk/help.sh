@@ -109,5 +109,18 @@ rc=0
 PLEXA_DESK_CONFIG=$work/desk.conf "$desk" prices 7 >/dev/null 2>"$work/err" || true
 grep -q 'from-config.fdb' "$work/err" || fail "\$PLEXA_DESK_CONFIG was not read: $(cat "$work/err")"
 
+# The manual page comes from the same table: every command and every option
+# of its help, and groff finds nothing wrong with it.
+"$desk" --man-page >"$work/plexa-desk.1" || fail "--man-page did not succeed"
+LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$work/plexa-desk.1" 2>"$work/man-err" | col -b >"$work/man.txt"
+[[ ! -s $work/man-err ]] || fail "the manual page has errors: $(cat "$work/man-err")"
+for command in $commands; do
+  grep -q "^   $command\$" "$work/man.txt" || fail "the manual page has no section $command"
+  while read -r option; do
+    grep -qF -- "$option" "$work/man.txt" || fail "the manual page lacks $option of $command"
+  done < <("$desk" "$command" --help | sed -n '/^Arguments and options:/,/^$/p' | awk '$1 ~ /^-/ { print $1 }')
+done
+grep -q 'PlexaNoUI [0-9.]*' "$work/man.txt" || fail "the manual page names no version"
+
 [[ $failures -eq 0 ]] || { echo "$failures failures"; exit 1; }
 echo "plexa-desk help and usage errors: all good"

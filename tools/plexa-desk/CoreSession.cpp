@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EmbeddedAccess.h"
 #include "ExitCodes.h"
 #include "InstallLayout.h"
 #include "payments/uInvoiceClass.h"
@@ -14,10 +15,19 @@ namespace desk {
 
 int RunInCore(const SessionOptions& session, const char* what, const std::function<void()>& work) {
     // The core looks for the login library beside itself, which here is
-    // the program; the library of this tree has it beside it.
+    // the program; the library of this tree has it beside it (in the
+    // library's private folder once installed).
     const char* configured = std::getenv("PLEXA_LIBRARY");
     const std::string library = configured && *configured ? configured : LibraryOfTree();
-    setenv("PLEXA_LOGIN_LIBRARY_DIR", std::filesystem::path(library).parent_path().c_str(), 0);
+    const std::filesystem::path folder = std::filesystem::path(library).parent_path();
+    std::error_code ec;
+    const bool installed = std::filesystem::exists(folder / "plexanoui" / "libVisLGAPI.so", ec);
+    setenv("PLEXA_LOGIN_LIBRARY_DIR", (installed ? folder / "plexanoui" : folder).c_str(), 0);
+    if (const std::string problem = EmbeddedAccessProblem(session.connection); !problem.empty()) {
+        std::fprintf(stderr, "plexa-desk: %s\n", problem.c_str());
+        return kExitUnreachable;
+    }
+    HandRoleToLibrary(session);
     try {
         ::InitPlexaNoUI(0, session.dbUser.c_str(), session.dbPassword.c_str(), session.connection.c_str(),
                         session.usersFile.c_str());

@@ -11,7 +11,7 @@
 #include "DeskCommand.h"
 #include "DeskInput.h"
 #include "DeskSession.h"
-#include "InstallLayout.h"
+#include "InitDbCommand.h"
 #include "OrderCommand.h"
 #include "PayCommand.h"
 #include "PayerCommand.h"
@@ -20,12 +20,6 @@
 
 namespace desk {
 namespace {
-
-// $PLEXA_SCHEMA_DIR, else the scripts of the program's own tree.
-std::string schemaFolder() {
-    const char* configured = std::getenv("PLEXA_SCHEMA_DIR");
-    return configured && *configured ? configured : SchemaFolderOfTree();
-}
 
 std::string environmentOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -140,34 +134,6 @@ void printVouchers(Library& lib) {
 
 }  // namespace
 
-int InitDb(const std::string& path, bool sample) {
-    if (path.find('\'') != std::string::npos) {
-        std::fprintf(stderr, "plexa-desk: a database path must not contain a quote\n");
-        return 2;
-    }
-    const std::string command =
-        "bash '" + schemaFolder() + "/create-db.sh' '" + path + "'" + (sample ? " --sample" : "");
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "plexa-desk: creating the database %s failed\n", path.c_str());
-        return 1;
-    }
-    std::printf("Created the database %s%s.\n", path.c_str(), sample ? " with the sample installation" : "");
-    return 0;
-}
-
-int InitDbCommand(const std::vector<std::string>& args) {
-    std::string path;
-    bool sample = false;
-    for (const std::string& word : args) {
-        if (word == "--sample") sample = true;
-        else if (word.rfind("--", 0) == 0) return UsageError("init-db", "unknown option " + word);
-        else if (path.empty()) path = word;
-        else return UsageError("init-db", "unexpected argument " + word);
-    }
-    if (path.empty()) return UsageError("init-db", "the PATH of the new database is missing");
-    return InitDb(path, sample);
-}
-
 int DemoCommand(const std::vector<std::string>& args) {
     for (const std::string& word : args)
         if (word.rfind("--", 0) == 0) return UsageError("demo", "unknown option " + word);
@@ -176,7 +142,11 @@ int DemoCommand(const std::vector<std::string>& args) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     std::printf("== A cash desk on an embedded database\n");
-    if (int rc = InitDb(path, true)) return rc;
+    AdminLogin admin;
+    std::vector<std::string> none;
+    std::string error;
+    TakeAdminLogin(none, admin, error);
+    if (int rc = InitDb(path, true, admin)) return rc;
 
     SessionOptions session;
     session.connection = ":" + path;

@@ -7,9 +7,11 @@
 #include "CounterCommand.h"
 #include "DayReportCommand.h"
 #include "DemoCommand.h"
+#include "DeskLoginCommand.h"
 #include "ExitCodes.h"
 #include "ListCommands.h"
 #include "DocumentCommand.h"
+#include "InitDbCommand.h"
 #include "Library.h"
 #include "MaintainCommand.h"
 #include "OrderCommand.h"
@@ -28,6 +30,15 @@ int VersionCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+int VersionOptionCommand(const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError("--version", "unexpected argument " + args[0]);
+    Library lib;
+    const std::string soname = lib.soname();
+    std::printf("plexa-desk %s\nlibrary %s (soname %s)\ninterface version %s\n", PLEXANOUI_VERSION,
+                lib.realFile().c_str(), soname.empty() ? "none" : soname.c_str(), lib.version().c_str());
+    return 0;
+}
+
 const std::vector<OptionHelp>& SessionOptions() {
     static const std::vector<OptionHelp> options = {
         {"--db PATH", "an embedded database file"},
@@ -35,6 +46,7 @@ const std::vector<OptionHelp>& SessionOptions() {
         {"--db-user U", "the database user (empty: the installation's default login)"},
         {"--db-password P", "its password (empty: the installation's default login); visible to local users"},
         {"--db-password-file FILE", "a file whose first line is the password (else $PLEXA_DESK_DB_PASSWORD)"},
+        {"--db-role R", "the SQL role to connect with (default: the installation's, PLEXA_DESK; NONE: without)"},
         {"--users-file FILE", "who may log in: the login library's file of users"},
         {"--user ID", "the operator's user id"},
         {"--operator NAME", "the operator's name"},
@@ -67,12 +79,31 @@ void printOptions(std::FILE* out, const char* heading, const std::vector<OptionH
 
 const std::vector<DeskCommand>& Commands() {
     static const std::vector<DeskCommand> commands = {
-        {"init-db", "init-db PATH [--sample]", "create a fresh embedded database",
-         {{"PATH", "the new database file; it must not exist yet"},
-          {"--sample", "add the sample installation (a municipality, users, a tax catalogue, ...)"}},
+        {"init-db", "init-db PATH|HOST[/PORT]:PATH [--sample] [--admin-password-file FILE]",
+         "create a fresh database with the desks' role, embedded or on a Firebird server",
+         {{"PATH", "the new embedded database file; it must not exist yet"},
+          {"HOST[/PORT]:PATH", "the new database on a Firebird server, created by the server"},
+          {"--sample", "add the sample installation (a municipality, users, a tax catalogue, ...)"},
+          {"--admin-password-file FILE",
+           "the administrator's password as the first line of FILE (else $ISC_PASSWORD; the login is $ISC_USER, "
+           "default SYSDBA)"}},
          false, InitDbCommand},
+        {"desk-login",
+         "desk-login add NAME --password-file FILE --connection HOST[/PORT]:PATH | "
+         "desk-login remove NAME --connection HOST[/PORT]:PATH",
+         "add a desk's login to a Firebird server with the desks' role PLEXA_DESK, or remove it",
+         {{"add", "create the login (a login that exists keeps its password) and grant it the role"},
+          {"remove", "revoke the role and drop the login"},
+          {"NAME", "the login: a letter, then letters, digits, _ or $ (at most 31)"},
+          {"--password-file FILE", "the desk's new password as the first line of FILE"},
+          {"--connection HOST[/PORT]:PATH", "the desks' database on the server"},
+          {"--admin-password-file FILE", "the administrator's password (else $ISC_PASSWORD; login $ISC_USER)"}},
+         false, DeskLoginCommand},
         {"version", "version", "the library's interface version and the file it was loaded from", {}, false,
          VersionCommand},
+        {"--version", "--version | -V",
+         "the package's version, the library's file and soname and the interface version", {}, false,
+         VersionOptionCommand},
         {"payer", "payer add --name NAME [OPTION]... SESSION | payer find TEXT SESSION | payer show ID SESSION",
          "register a person or a firm; find payers; show one",
          {{"find TEXT", "payers whose name holds TEXT, or whose EGN or BULSTAT is TEXT (cleared as the library clears)"},
@@ -173,7 +204,8 @@ const std::vector<DeskCommand>& Commands() {
     return commands;
 }
 
-const DeskCommand* FindCommand(const std::string& name) {
+const DeskCommand* FindCommand(const std::string& word) {
+    const std::string name = word == "-V" ? "--version" : word;
     for (const DeskCommand& command : Commands())
         if (name == command.name) return &command;
     return nullptr;
@@ -238,6 +270,71 @@ void PrintCommandHelp(const DeskCommand& command, std::FILE* out) {
         printOptions(out, "SESSION options", SessionOptions());
         printOptions(out, "Output options", OutputOptions());
     }
+}
+
+namespace {
+
+// A text of the table in roff: backslashes and minus signs escaped, and a
+// line never starts with a control character.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+void printManOptions(std::FILE* out, const std::vector<OptionHelp>& options) {
+    for (const OptionHelp& option : options)
+        std::fprintf(out, ".TP\n.B %s\n%s\n", roff(option.option).c_str(), roff(option.meaning).c_str());
+}
+
+}  // namespace
+
+void PrintManPage(std::FILE* out) {
+    std::fprintf(out,
+                 ".TH PLEXA-DESK 1 \"\" \"PlexaNoUI %s\" \"User Commands\"\n"
+                 ".SH NAME\nplexa\\-desk \\- the cash desk of a municipal administration on the command line\n"
+                 ".SH SYNOPSIS\n",
+                 PLEXANOUI_VERSION);
+    for (const DeskCommand& command : Commands())
+        std::fprintf(out, ".B plexa\\-desk\n%s\n.br\n", roff(command.synopsis).c_str());
+    std::fprintf(out,
+                 ".SH DESCRIPTION\n"
+                 "plexa\\-desk loads the library libplexanoui.so as a host application does and offers its work "
+                 "as commands: payers, tax orders, payments and their documents, annulments, takings and the "
+                 "document counters, on an embedded database file or a database on a Firebird server.\n"
+                 "Texts are read and printed in UTF\\-8.\n"
+                 ".SH COMMANDS\n");
+    for (const DeskCommand& command : Commands()) {
+        std::fprintf(out, ".SS %s\n%s.\n", roff(command.name).c_str(), roff(command.summary).c_str());
+        std::fprintf(out, ".PP\n.B plexa\\-desk\n%s\n", roff(command.synopsis).c_str());
+        printManOptions(out, command.options);
+        if (command.takesSession) std::fprintf(out, ".PP\nIt takes the SESSION and the output options.\n");
+    }
+    std::fprintf(out, ".SH SESSION OPTIONS\n");
+    printManOptions(out, SessionOptions());
+    std::fprintf(out, ".SH OUTPUT OPTIONS\n");
+    printManOptions(out, OutputOptions());
+    std::fprintf(out,
+                 ".SH EXIT STATUS\n%d the command did its work; %d the library refused; %d a wrong call or wrong "
+                 "input (with the command's usage); %d the database unreachable or the login refused; %d what the "
+                 "command names does not exist; %d interrupted.\n",
+                 kExitDone, kExitRefused, kExitUsage, kExitUnreachable, kExitNotFound, kExitInterrupted);
+    std::fprintf(out,
+                 ".SH ENVIRONMENT\n"
+                 ".TP\n.B PLEXA_DESK_CONFIG\na file of name=value lines with SESSION options\n"
+                 ".TP\n.B PLEXA_DESK_DB_PASSWORD\nthe database password when none is given\n"
+                 ".TP\n.B PLEXA_CONFIG\nthe installation\\(aqs settings file instead of /etc/plexa/plexanoui.conf\n"
+                 ".TP\n.B ISC_USER, ISC_PASSWORD\nthe administrator\\(aqs login for init\\-db and desk\\-login\n"
+                 ".TP\n.B FIREBIRD_LOCK\nthe embedded engine\\(aqs lock folder (default /tmp/firebird)\n"
+                 ".SH FILES\n"
+                 ".TP\n.B /etc/plexa/plexanoui.conf\nthe installation\\(aqs settings: default database login, role, "
+                 "who answers the locked\\-counter question\n"
+                 ".TP\n.B /var/lib/plexa\nthe data folder of embedded desks, for the group plexa\n");
 }
 
 int UsageError(const std::string& name, const std::string& message) {

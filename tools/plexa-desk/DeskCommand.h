@@ -32,6 +32,9 @@ const char* NearestCommand(const std::string& name);
 void PrintUsage(std::FILE* out);
 // plexa-desk COMMAND --help.
 void PrintCommandHelp(const DeskCommand& command, std::FILE* out);
+// The manual page plexa-desk(1) in roff, made from the same table;
+// plexa-desk --man-page, which the build runs.
+void PrintManPage(std::FILE* out);
 // True for a word that asks for help.
 bool IsHelpWord(const std::string& word);
 

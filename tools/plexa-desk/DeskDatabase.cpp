@@ -1,5 +1,7 @@
 #include "DeskDatabase.h"
 
+#include "EmbeddedAccess.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -59,6 +61,17 @@ std::string installationSetting(const char* variable, const std::string& key) {
         if (eq != std::string::npos && trimmed(line.substr(0, eq)) == key) return trimmed(line.substr(eq + 1));
     }
     return {};
+}
+
+// The role a desk connects with: the option, else the installation's, else
+// the desks' role; NONE connects without a role.
+std::string roleOf(const SessionOptions& session) {
+    std::string role = session.dbRole.empty() ? installationSetting("PLEXA_DB_ROLE", "db_role") : session.dbRole;
+    role = trimmed(role);
+    if (role.empty()) return "PLEXA_DESK";
+    std::string upper = role;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "NONE" ? std::string() : role;
 }
 
 // An embedded file is ":path"; a server's database "host[/port]:path".
@@ -219,6 +232,8 @@ struct DeskDatabase::Handles {
 };
 
 DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_unique<Handles>()) {
+    if (const std::string problem = EmbeddedAccessProblem(session.connection); !problem.empty())
+        throw std::runtime_error(problem);
     std::string user = session.dbUser, password = session.dbPassword;
     if (user.empty() || password.empty()) {
         user = installationSetting("PLEXA_DB_USER", "db_user");
@@ -230,6 +245,8 @@ DeskDatabase::DeskDatabase(const SessionOptions& session) : handles_(std::make_u
         IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st, isc_dpb_user_name, user.c_str());
         dpb->insertString(&st, isc_dpb_password, password.c_str());
+        if (const std::string role = roleOf(session); !role.empty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, role.c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
         dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
         handles_->attachment = handles_->provider->attachDatabase(
@@ -324,6 +341,26 @@ std::vector<ShownRow> DeskDatabase::rows(const char* sql, const std::vector<DbVa
     }
 }
 
+void DeskDatabase::execute(const std::vector<std::string>& statements) {
+    endReading();
+    ThrowStatusWrapper st(master()->getStatus());
+    ITransaction* tra = nullptr;
+    try {
+        static const unsigned char readWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                  isc_tpb_rec_version, isc_tpb_wait};
+        tra = handles_->attachment->startTransaction(&st, sizeof readWrite, readWrite);
+        for (const std::string& sql : statements)
+            handles_->attachment->execute(&st, tra, 0, sql.c_str(), 1, nullptr, nullptr, nullptr, nullptr);
+        tra->commit(&st);
+        st.dispose();
+    } catch (const FbException& e) {
+        const std::string text = statusText(e);
+        rollBack(st, tra);
+        st.dispose();
+        throw std::runtime_error(text);
+    }
+}
+
 bool DeskDatabase::hasColumn(const char* table, const char* column) {
     return !rows("select 1 from rdb$relation_fields where rdb$relation_name = cast(? as varchar(63)) and "
                  "rdb$field_name = cast(? as varchar(63))",
@@ -399,26 +436,7 @@ void DeskDatabase::refreshStatistics(const std::string& index) {
                        index.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$") == std::string::npos &&
                        !std::isdigit(static_cast<unsigned char>(index[0]));
     if (!plain) throw std::invalid_argument("the index name " + index + " is not a plain identifier");
-    const std::string sql = "set statistics index " + index;
-    endReading();
-    ThrowStatusWrapper st(master()->getStatus());
-    ITransaction* tra = nullptr;
-    try {
-        static const unsigned char readWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                                  isc_tpb_rec_version, isc_tpb_wait};
-        tra = handles_->attachment->startTransaction(&st, sizeof readWrite, readWrite);
-        {
-            Statement statement(&st, handles_->attachment, tra, sql.c_str());
-            statement->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
-        }
-        tra->commit(&st);
-        st.dispose();
-    } catch (const FbException& e) {
-        const std::string text = statusText(e);
-        rollBack(st, tra);
-        st.dispose();
-        throw std::runtime_error(text);
-    }
+    execute({"set statistics index " + index});
 }
 
 }  // namespace desk

@@ -69,6 +69,9 @@ public:
     std::vector<ShownRow> rows(const char* sql, const std::vector<DbValue>& parameters);
     // Whether a column exists (an installation may predate it).
     bool hasColumn(const char* table, const char* column);
+    // Runs statements without parameters (an administrator's DDL) in one
+    // transaction: all of them or none.
+    void execute(const std::vector<std::string>& statements);
     // Clears the counter's lock, without waiting for a desk's open payment.
     UnlockResult unlock(int set, int type, double& lastNumber);
     // Every index of the database's own tables, by table and name.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "DeskCommand.h"
+#include "EmbeddedAccess.h"
 #include "DeskInput.h"
 #include "ExitCodes.h"
 
@@ -33,6 +34,7 @@ bool apply(SessionOptions& options, const std::string& name, const std::string& 
     else if (name == "db-user" || name == "db_user") options.dbUser = value;
     else if (name == "db-password" || name == "db_password") options.dbPassword = value;
     else if (name == "db-password-file" || name == "db_password_file") options.dbPasswordFile = value;
+    else if (name == "db-role" || name == "db_role") options.dbRole = value;
     else if (name == "users-file" || name == "users_file") options.usersFile = value;
     else if (name == "user" || name == "user_id") options.userId = std::atoi(value.c_str());
     else if (name == "operator") options.operatorName = value;
@@ -60,35 +62,39 @@ bool readConfig(const std::string& path, SessionOptions& options) {
 }
 
 // The password when none was given: the first line of the password file,
-// else $PLEXA_DESK_DB_PASSWORD. A password has no business being longer
-// than a line of 4096 bytes.
+// else $PLEXA_DESK_DB_PASSWORD.
 bool resolvePassword(SessionOptions& options, std::string& error) {
     if (!options.dbPassword.empty()) return true;
     if (options.dbPasswordFile.empty()) {
         if (const char* password = std::getenv("PLEXA_DESK_DB_PASSWORD")) options.dbPassword = password;
         return true;
     }
-    std::ifstream in(options.dbPasswordFile, std::ios::binary);
+    return ReadPasswordFile(options.dbPasswordFile, options.dbPassword, error);
+}
+
+}  // namespace
+
+// A password has no business being longer than a line of 4096 bytes.
+bool ReadPasswordFile(const std::string& path, std::string& password, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
     constexpr std::size_t kMaxLine = 4096;
     std::string bytes(kMaxLine + 1, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!in && !in.eof()) {
-        error = "cannot read the password file " + options.dbPasswordFile;
+        error = "cannot read the password file " + path;
         return false;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     const std::size_t end = bytes.find('\n');
     if (end == std::string::npos && bytes.size() > kMaxLine) {
-        error = "the first line of the password file " + options.dbPasswordFile + " is longer than 4096 bytes";
+        error = "the first line of the password file " + path + " is longer than 4096 bytes";
         return false;
     }
     std::string line = bytes.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    options.dbPassword = line;
+    password = line;
     return true;
 }
-
-}  // namespace
 
 bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options, std::string& error) {
     // The settings files first, so that the command line wins wherever
@@ -176,7 +182,16 @@ void PrintFailure(const char* what, const EPlexaNoUIException& e) {
     std::fprintf(stderr, "plexa-desk: %s failed: %s\n", what, FromLibrary(e.what()).c_str());
 }
 
+void HandRoleToLibrary(const SessionOptions& options) {
+    if (!options.dbRole.empty()) setenv("PLEXA_DB_ROLE", options.dbRole.c_str(), 1);
+}
+
 bool OpenSession(Library& lib, const SessionOptions& options) {
+    if (const std::string problem = EmbeddedAccessProblem(options.connection); !problem.empty()) {
+        std::fprintf(stderr, "plexa-desk: %s\n", problem.c_str());
+        return false;
+    }
+    HandRoleToLibrary(options);
     // The question about a document counter that stays locked is asked on
     // the terminal, unless the installation chose otherwise.
     setenv("PLEXA_CONFIRMATION", "terminal", 0);

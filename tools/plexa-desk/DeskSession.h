@@ -19,6 +19,9 @@ struct SessionOptions {
     // line is visible to every local user. Used when no password is given;
     // else $PLEXA_DESK_DB_PASSWORD.
     std::string dbPasswordFile;
+    // The SQL role the desk connects with; empty: the installation's
+    // ($PLEXA_DB_ROLE, db_role in its settings file, else PLEXA_DESK).
+    std::string dbRole;
     std::string usersFile;   // handed to the login library
     int userId = 0;
     std::string operatorName;  // UTF-8, as typed
@@ -30,10 +33,17 @@ struct SessionOptions {
 // option without its value, a user id that is no integer and a settings file
 // that cannot be read.
 bool TakeSessionOptions(std::vector<std::string>& args, SessionOptions& options, std::string& error);
+// The first line of a password file (without its line end); false with a
+// message when the file cannot be read or its first line is too long.
+bool ReadPasswordFile(const std::string& path, std::string& password, std::string& error);
 // "--name value" pairs of the remaining arguments; a word without "--" and
 // a name without its value are errors.
 bool TakeNamedValues(const std::vector<std::string>& args, std::map<std::string, std::string>& values,
                      std::string& error);
+
+// Hands a role given to plexa-desk to the library, which reads it as the
+// installation's setting $PLEXA_DB_ROLE.
+void HandRoleToLibrary(const SessionOptions& options);
 
 // True for the name (without "--") of a session option or --config.
 bool IsSessionOptionName(const std::string& name);

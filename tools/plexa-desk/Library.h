@@ -2,9 +2,11 @@
 // The exports of libplexanoui.so, loaded by name as a host application
 // loads it.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "InstallLayout.h"
@@ -64,8 +66,45 @@ public:
 
     // The file the library was loaded from, as it was asked for.
     const std::string& path() const { return path_; }
+    // The file itself, links followed, and the soname it declares.
+    std::string realFile() const {
+        char* real = realpath(loadedName().c_str(), nullptr);
+        std::string file = real ? real : loadedName();
+        std::free(real);
+        return file;
+    }
+    std::string soname() const {
+        link_map* map = nullptr;
+        if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
+        const char* strings = nullptr;
+        ElfW(Xword) offset = 0;
+        bool named = false;
+        for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_STRTAB) {
+                // The loader has moved the address to where the object lies,
+                // unless the dynamic section is read-only.
+                ElfW(Addr) address = entry->d_un.d_ptr;
+                if (address < map->l_addr) address += map->l_addr;
+                // The dynamic section holds the table as an address; its
+                // bytes are the pointer (no integer arithmetic on it).
+                static_assert(sizeof address == sizeof strings);
+                std::memcpy(&strings, &address, sizeof strings);
+            }
+            if (entry->d_tag == DT_SONAME) {
+                offset = entry->d_un.d_val;
+                named = true;
+            }
+        }
+        return strings && named ? std::string(strings + offset) : std::string();
+    }
 
 private:
+    std::string loadedName() const {
+        link_map* map = nullptr;
+        if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) return map->l_name;
+        return path_;
+    }
+
     void* handle_ = nullptr;
     std::string path_;
 };

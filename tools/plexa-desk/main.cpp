@@ -45,7 +45,9 @@ bool takeFormat(std::vector<std::string>& args, std::string& error) {
 // command takes them (after its action word and arguments).
 bool moveLeadingSessionOptions(std::vector<std::string>& args, std::string& error) {
     std::vector<std::string> leading;
-    while (!args.empty() && args[0].rfind("--", 0) == 0 && !desk::IsHelpWord(args[0])) {
+    // (--version and --man-page are commands, not options.)
+    while (!args.empty() && args[0].rfind("--", 0) == 0 && !desk::IsHelpWord(args[0]) &&
+           !desk::FindCommand(args[0]) && args[0] != "--man-page") {
         if (!desk::IsSessionOptionName(args[0].substr(2))) {
             error = "unknown option " + args[0] + " before the command";
             return false;
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
     }
     const std::string name = args[0];
     args.erase(args.begin());
+    if (name == "--man-page" && args.empty()) {
+        desk::PrintManPage(stdout);
+        return desk::kExitDone;
+    }
     if (desk::IsHelpWord(name) || name == "help") {
         if (args.empty()) {
             desk::PrintUsage(stdout);
