@@ -32,6 +32,16 @@ grep -Eq '^  TAXORDERS +IX_TAXORDERS_TAXID +0 -> 3$' <<<"$out" || fail "the tax 
 grep -Eq '^  TAXORDERS +PK_TAXORDERS +0 -> 30$' <<<"$out" || fail "the key is not reported 0 -> 30"
 grep -Eq '^  TAXI +PK_TAXI +14 -> 14$' <<<"$out" || fail "an unchanged index is not reported"
 [[ $(keys IX_TAXORDERS_TAXID) == 3 ]] || fail "the statistics in the database did not change"
+# For programs: the same report as JSON and CSV, the second refresh finding
+# the keys it set.
+"$desk" maintain --db "$work/desk.fdb" --db-user SYSDBA --json | python3 -c '
+import json, sys
+rows = {r["index"]: r for r in json.load(sys.stdin)}
+r = rows["PK_TAXORDERS"]
+assert (r["table"], r["keys_before"], r["keys_after"]) == ("TAXORDERS", 30, 30), r
+' || fail "the JSON report"
+"$desk" maintain --db "$work/desk.fdb" --db-user SYSDBA --csv | grep -qx 'TAXORDERS,IX_TAXORDERS_TAXID,3,3' ||
+  fail "the CSV report"
 
 set +e
 "$desk" maintain --db "$work/desk.fdb" --db-user SYSDBA extra 2>/dev/null; [[ $? -eq 2 ]] || fail "a stray argument was accepted"

@@ -8,21 +8,37 @@
 #include "DeskDatabase.h"
 #include "DeskSession.h"
 #include "ExitCodes.h"
+#include "Output.h"
 
 namespace desk {
 namespace {
+
+// The report as a list, so that --json and --csv give it to programs with
+// the same fields as the text.
+List refreshedIndices(const std::vector<IndexStatistics>& before, const std::vector<IndexStatistics>& after) {
+    std::map<std::string, int> keysAfter;
+    for (const IndexStatistics& index : after) keysAfter[index.index] = index.keys;
+    List list{{"table", "index", "keys_before", "keys_after"}, {}};
+    for (const IndexStatistics& index : before)
+        list.rows.push_back({Value::Of(index.table), Value::Of(index.index), Value::Integer(index.keys),
+                             Value::Integer(keysAfter[index.index])});
+    return list;
+}
 
 int refresh(const SessionOptions& session) {
     DeskDatabase db(session);
     const std::vector<IndexStatistics> before = db.indexStatistics();
     for (const IndexStatistics& index : before) db.refreshStatistics(index.index);
-    std::map<std::string, int> keysAfter;
-    for (const IndexStatistics& index : db.indexStatistics()) keysAfter[index.index] = index.keys;
-    std::printf("Refreshed the statistics of %zu indices (distinct keys before -> after):\n", before.size());
+    const List report = refreshedIndices(before, db.indexStatistics());
+    if (OutputFormat() != Format::Text) {
+        PrintList(report);
+        return 0;
+    }
+    std::printf("Refreshed the statistics of %zu indices (distinct keys before -> after):\n", report.rows.size());
     std::printf("  %-16s %-28s %12s    %s\n", "table", "index", "before", "after");
-    for (const IndexStatistics& index : before)
-        std::printf("  %-16s %-28s %12d -> %d\n", index.table.c_str(), index.index.c_str(), index.keys,
-                    keysAfter[index.index]);
+    for (const std::vector<Value>& row : report.rows)
+        std::printf("  %-16s %-28s %12s -> %s\n", row[0].text.c_str(), row[1].text.c_str(), row[2].text.c_str(),
+                    row[3].text.c_str());
     return 0;
 }
 
