@@ -56,6 +56,14 @@ void SettlementsDue::Clear(int32_t documentID) {
     query->run(kClearSql, false);
 }
 
+bool SettlementsDue::Claim(int32_t documentID) {
+    if (!Recording()) return true;
+    data::TPooledQuery query(data::DataManager(), "SettlementsDue.Claim");
+    query->reset();
+    query->paramByName("SD_INID").setAsInteger(documentID);
+    return query->runCountingRows(kClearSql) > 0;
+}
+
 std::vector<TDueSettlement> SettlementsDue::List() {
     std::vector<TDueSettlement> due;
     data::RunInTransaction(data::DataManager().database(), data::TTransactionOptions::ReadOnly(), [&] {

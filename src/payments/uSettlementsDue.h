@@ -33,6 +33,11 @@ struct SettlementsDue {
     static void Record(int32_t documentID, TSettlementKind kind);
     // Inside the settlement's transaction: the document's records go.
     static void Clear(int32_t documentID);
+    // Inside the settlement's transaction, before it writes: takes the
+    // document's records and tells whether there were any. A desk applying
+    // what is due meanwhile waits for them and then finds them gone, so a
+    // settlement is written by one transaction only. True when not recording.
+    static bool Claim(int32_t documentID);
     // The records, oldest first.
     static std::vector<TDueSettlement> List();
     // Counts a failed attempt with its message, in a transaction of its own.

@@ -3,6 +3,9 @@
 #include <functional>
 #include <set>
 
+#include "data/ConnectionFactory.h"
+#include "data/TransactionScope.h"
+#include "payments/uSettlementsDue.h"
 #include "platform/DebugTrace.h"
 #include "platform/Exceptions.h"
 #include "platform/ModuleState.h"
@@ -96,12 +99,27 @@ void PendingSettlements::ApplyAtInitialisation() noexcept {
     if (ModuleSlot<TLeftDueSlot>().applyAtInitialisation) ApplyAllQuietly();
 }
 
+// The settlement right after the document's commit writes only while its
+// due record is still there: another desk may be applying what is due (at
+// its initialisation, say) at the same moment.
+namespace {
+
+void SettleClaimed(int32_t documentID, const std::function<void()>& settle) {
+    data::RunInTransaction(data::DataManager().database(), [&] {
+        if (payments::SettlementsDue::Claim(documentID)) settle();
+    });
+}
+
+}  // namespace
+
 void PendingSettlements::SettlePaymentAfterCommit(const TPostedPayment& payment) noexcept {
-    SettleAfterCommit(payment.DocumentID, "paid", [&] { TaxIncomes::IncomePayment(payment); });
+    SettleAfterCommit(payment.DocumentID, "paid",
+                      [&] { SettleClaimed(payment.DocumentID, [&] { TaxIncomes::IncomePayment(payment); }); });
 }
 
 void PendingSettlements::SettleAnnulmentAfterCommit(int32_t documentID) noexcept {
-    SettleAfterCommit(documentID, "annulled", [&] { TaxIncomes::IncomeAnulPayment(documentID); });
+    SettleAfterCommit(documentID, "annulled",
+                      [&] { SettleClaimed(documentID, [&] { TaxIncomes::IncomeAnulPayment(documentID); }); });
 }
 
 }  // namespace plexa::takings
