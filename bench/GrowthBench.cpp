@@ -16,7 +16,6 @@
 // invoice with its bank appendix; EnumPayDocs; a takings round (an order
 // created, paid and cancelled). --calls of each per sample.
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <map>
@@ -202,7 +201,6 @@ int RunGrowth(int argc, char** argv) {
         PrintResult("growth", parts,
                     "small=" + std::to_string(smallSize) + " large=" + std::to_string(largeSize) +
                         " statistics=" + statistics + " calls=" + std::to_string(calls));
-        std::filesystem::remove_all(BenchFolder());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "growth: %s\n", e.what());

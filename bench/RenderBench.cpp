@@ -200,7 +200,6 @@ int RunRender(int argc, char** argv) {
         std::printf("reproduce: build/bench/plexa-bench render%s\n", options.commandTail().c_str());
         PrintResult("render", parts, "calls=" + std::to_string(calls) + " document=" + document);
         session.close();
-        std::filesystem::remove_all(BenchFolder() + "/floor-files");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render: %s\n", e.what());

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -656,11 +655,10 @@ int RunTakings(int argc, char** argv) {
         }
         if (options.onlySide().empty() && WrittenRows(libraryPath) != WrittenRows(floorPath))
             throw std::runtime_error("the floor's rows differ from the library's: compare " + libraryPath + " and " +
-                                     floorPath);
+                                     floorPath + " (PLEXA_BENCH_KEEP=1 keeps them)");
         PrintComparison("order, payment and annulment with takings, via exports", c, count);
         std::printf("reproduce: build/bench/plexa-bench takings%s\n", options.commandTail().c_str());
         PrintResult("takings", {{"round", c}}, "size=" + std::to_string(count) + " via=exports");
-        std::filesystem::remove_all(BenchFolder());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "takings: %s\n", e.what());
