@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -147,17 +148,34 @@ void LibraryRender(int id, int docType, std::vector<char>& buffer) {
     PayDocGetTextStepTwo(buffer.data());
 }
 
+namespace {
+
+// The floor builds the bytes the library hands the host, for the order and its voucher.
+void CheckCashFloor(TFloor& floor, int id, int lines) {
+    std::vector<char> order, voucher;
+    LibraryRender(id, rendering::pdtCashOrder, order);
+    LibraryRender(id, rendering::pdtOrderVoucher, voucher);
+    std::string floorVoucher;
+    if (floor.document(id, &floorVoucher) != order.data() || floorVoucher != voucher.data())
+        throw std::runtime_error("the floor's cash receipt order or voucher differs from the library's for " +
+                                 std::to_string(lines) + " lines");
+}
+
+}  // namespace
+
+TFloorRender CashFloorFor(const std::string& database, const std::string& folder, int id, int lines) {
+    InsertCashDocument(database, id, lines);
+    auto floor = std::make_shared<TFloor>(database, folder);
+    CheckCashFloor(*floor, id, lines);
+    return [floor, id](std::vector<char>& buffer) { floor->render(id, buffer); };
+}
+
 void RunCashRender(const TRenderRun& run, TRenderParts& parts) {
     for (int lines : kRenderLineCounts) InsertCashDocument(run.database, lines, lines);
     TFloor floor(run.database, run.floorFolder);
-    std::vector<char> libraryBuffer, floorBuffer, libraryVoucher;
+    std::vector<char> libraryBuffer, floorBuffer;
     for (int lines : run.measured) {
-        LibraryRender(lines, rendering::pdtCashOrder, libraryBuffer);
-        LibraryRender(lines, rendering::pdtOrderVoucher, libraryVoucher);
-        std::string voucher;
-        if (floor.document(lines, &voucher) != libraryBuffer.data() || voucher != libraryVoucher.data())
-            throw std::runtime_error("the floor's cash receipt order or voucher differs from the library's for " +
-                                     std::to_string(lines) + " lines");
+        CheckCashFloor(floor, lines, lines);
         const int n = CallsFor(run, lines);
         const TComparison c = CompareAbba(
             run.options, {"library", [&] { for (int i = 0; i < n; ++i) LibraryRender(lines, rendering::pdtCashOrder, libraryBuffer); }},

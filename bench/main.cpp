@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                      "  takings [--size N]\n  pay [--payments N] [--orders N]\n"
                      "  pay-desks [--desks N] [--seconds N] [--orders N] [--without-line 1] [--against floor|no-line]\n"
                      "  plan-hazard [--documents N] [--statistics scripts|fresh] [--payments N] [--orders N]\n"
-                     "  growth [--small N] [--large N] [--statistics scripts|fresh] [--calls N] [--orders N]\n");
+                     "  growth [--small N] [--large N] [--statistics scripts|fresh] [--calls N] [--orders N] [--lines N]\n");
         return 2;
     }
     const std::string name = argv[1];
