@@ -262,10 +262,6 @@ private:
     std::string voucher_;
 };
 
-}  // namespace
-
-namespace {
-
 // The floor builds the bytes the library hands the host, for the invoice and its voucher.
 void CheckInvoiceFloor(TInvoiceFloor& floor, int id, int lines) {
     std::vector<char> invoice, voucher;

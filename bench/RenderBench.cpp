@@ -139,17 +139,6 @@ void InsertCashDocument(const std::string& path, int id, int lines) {
             .run({}, nullptr);
 }
 
-}  // namespace
-
-void LibraryRender(int id, int docType, std::vector<char>& buffer) {
-    int32_t size = 0;
-    PayDocGetTextStepOne(id, docType, &size);
-    buffer.resize(static_cast<std::size_t>(size));
-    PayDocGetTextStepTwo(buffer.data());
-}
-
-namespace {
-
 // The floor builds the bytes the library hands the host, for the order and its voucher.
 void CheckCashFloor(TFloor& floor, int id, int lines) {
     std::vector<char> order, voucher;
@@ -162,6 +151,13 @@ void CheckCashFloor(TFloor& floor, int id, int lines) {
 }
 
 }  // namespace
+
+void LibraryRender(int id, int docType, std::vector<char>& buffer) {
+    int32_t size = 0;
+    PayDocGetTextStepOne(id, docType, &size);
+    buffer.resize(static_cast<std::size_t>(size));
+    PayDocGetTextStepTwo(buffer.data());
+}
 
 TFloorRender CashFloorFor(const std::string& database, const std::string& folder, int id, int lines) {
     InsertCashDocument(database, id, lines);
