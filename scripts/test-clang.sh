@@ -3,8 +3,8 @@
 # $PLEXA_CLANG_BUILD_DIR), runs the unit tests of that build, and runs
 # clang-tidy with the checks of .clang-tidy (likely bugs, needless copies)
 # over every translation unit of the library, the login library, the C
-# interface, plexa-desk, the examples and the tests; any finding fails the
-# script.
+# interface, plexa-desk, the examples, the tests and the benchmarks; any
+# finding fails the script.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_CLANG_BUILD_DIR:-$root/build-clang}"
@@ -15,7 +15,7 @@ echo "== unit tests of the clang build"
 "$build/tests/plexa_unit_tests" --gtest_brief=1
 echo "== clang-tidy"
 timeout 1800 run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
-  "^$root/(src|loginlib|cinterface|tools|examples|tests)/.*\\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
+  "^$root/(src|loginlib|cinterface|tools|examples|tests|bench)/.*\\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
   grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
   echo "== clang-tidy found the above" >&2
   exit 1
