@@ -115,4 +115,13 @@ std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double dra
 // failures other than "busy" are passed on.
 void LockWaiting(int32_t counterSet, int32_t docType);
 
+// The steps of waiting for a counter, for a trace kept outside the library
+// (a benchmark that looks at why a desk waited): nothing is noted unless an
+// observer is set. `value` is the step's figure: the ticket taken, whether
+// the lock succeeded, whether a release woke the wait, the first waiting
+// ticket a look found (-1 when the counter was locked).
+enum class TCounterWaitStep : uint8_t { Tried, TicketTaken, WaitEnded, Looked };
+using TCounterWaitObserver = void (*)(TCounterWaitStep step, int32_t value);
+void ObserveCounterWaits(TCounterWaitObserver observer);
+
 }  // namespace plexa::payments
