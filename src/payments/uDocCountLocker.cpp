@@ -411,11 +411,17 @@ namespace {
 // one takes it, and the others would each cost the server a refused
 // attempt, a transaction that writes. The look reads in one read-only
 // transaction kept open for the whole wait, on a connection of its own, and
-// costs the server no write. Any failure of it only means "try".
+// costs the server no write. A release that a payment has written but not
+// yet committed holds the look until the commit: the server wakes the desk
+// at that moment, sooner than the event reaches it. A look still held after
+// kLookHeldAtMost reads locked; any other failure only means "try".
 struct TCounterLook {
     bool locked = false;
     int32_t firstTicket = 0;  // the longest waiting desk's; 0: none
 };
+
+// Seconds; a payment holds the counter's row for milliseconds.
+constexpr int kLookHeldAtMost = 1;
 
 class TCounterPeek {
 public:
@@ -436,7 +442,7 @@ public:
             if (!db_) {
                 TCounterConnections& c = connections();
                 db_ = &keptConnection(c.peek, c.peekOf);
-                db_->startTransaction(data::TTransactionOptions::ReadOnly());
+                db_->startTransaction(data::TTransactionOptions::ReadingBehindWriters(kLookHeldAtMost));
             }
             data::TSimpleQuery query(db_);
             data::TDataSet* found =
@@ -445,15 +451,26 @@ public:
             data::TDataSet& rows = *found;
             const bool locked = rows.field(0).asInteger() != 0;
             return {locked, withTurn && !rows.field(1).isNull() ? rows.field(1).asInteger() : 0};
+        } catch (const EDatabaseError& e) {
+            if (e.isLockConflict()) return {true, 0};  // a payment that holds the counter's row for long
+            forget(e);
+            return {};
         } catch (const std::exception& e) {
-            DebugTrace(std::string("Document counters: could not look at the counter: ") + e.what());
-            db_ = nullptr;
-            connections().peek.reset();
+            forget(e);
             return {};
         }
     }
 
 private:
+    void forget(const std::exception& e) noexcept {
+        try {
+            DebugTrace(std::string("Document counters: could not look at the counter: ") + e.what());
+        } catch (...) {
+        }
+        db_ = nullptr;
+        connections().peek.reset();
+    }
+
     int32_t counterSet_, docType_;
     data::TSimpleDatabase* db_ = nullptr;
 };
@@ -514,6 +531,13 @@ private:
 // lock (the counter then reads locked), a release (its commit wakes the
 // desk) or an attempt out of turn, which is undone without a release.
 constexpr milliseconds kInUseRecheck{20};
+// How long the first desk in the line, finding the counter locked, waits at
+// most before it looks again, and how many times: the holder writes its
+// release a moment after its lock, and from then on the look waits in the
+// server for the holder's commit. After that the desk waits for the release
+// event as the others do.
+constexpr milliseconds kFirstLooksAgain{3};
+constexpr int kFirstQuickLooks = 30;
 
 void LockWaiting(int32_t counterSet, int32_t docType) {
     // A desk that comes while others wait joins the line behind them.
@@ -536,6 +560,7 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
     // Once no desk waits before this one, none ever will again: the first in
     // the line tries at a release without looking first.
     bool first = false;
+    int quickLooks = kFirstQuickLooks;
     for (;;) {
         if (waited >= askAt) {
             if (platform::AskConfirmation(CounterLockedQuestion())) {
@@ -551,14 +576,22 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
         const milliseconds untilQuestion = askAt - waited;
         milliseconds longest =
             untilQuestion > milliseconds{0} ? std::min(timing.AttemptWait, untilQuestion) : timing.AttemptWait;
-        const bool recheck = last == TLockOutcome::InUse && longest > kInUseRecheck;
-        if (recheck) longest = kInUseRecheck;
+        milliseconds shortWait{0};
+        if (last == TLockOutcome::InUse) {
+            shortWait = kInUseRecheck;
+        } else if (first && quickLooks > 0) {
+            shortWait = kFirstLooksAgain;
+            --quickLooks;
+        }
+        const bool recheck = shortWait > milliseconds{0} && longest > shortWait;
+        if (recheck) longest = shortWait;
         const auto started = Clock::now();
         const bool released = waiter.wait(longest);
         waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
         note(TCounterWaitStep::WaitEnded, released ? 1 : 0);
         // The rule of the attempt the wait ends with; none: no attempt.
         std::optional<TLineRule> attempt;
+        if (released) quickLooks = kFirstQuickLooks;
         if (released || recheck) {
             // In the line the desks take their turns in the order they began
             // to wait; without a ticket a random pause spreads them.
