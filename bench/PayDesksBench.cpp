@@ -176,7 +176,7 @@ TDeskReport PayFor(double seconds, const std::vector<std::string>& lists, PayOne
 // desks can be read as one time line. Kept in memory while the desk pays
 // and written after each sample, so that writing costs no payment time.
 //   <us> pay <n>        a payment begins      <us> paid <n>    it ended
-//   <us> tried 0|1      a lock attempt (1: locked)
+//   <us> tried <o>      a lock attempt: 0 locked, 1 refused, 2 row in use, 3 not in turn
 //   <us> ticket <t>     a place in the line taken
 //   <us> woke 0|1       a wait ended (1: by a release, 0: by the time)
 //   <us> looked <t>     the look after a release: the first ticket, -1 locked
