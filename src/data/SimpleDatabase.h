@@ -26,6 +26,11 @@ struct TNamedStatement {
 // Maps "Firebird", "Postgre", "Oracle" (letter case ignored) to 1, 2, 3; else 0.
 TDialect DialectFromName(const std::string& name);
 
+// The SQL expression of the current moment in a dialect: LOCALTIMESTAMP on
+// PostgreSQL (a timestamp without time zone, as the columns are), else
+// CURRENT_TIMESTAMP.
+std::string currentTimestampExpression(TDialect dialect);
+
 class TSimpleDatabase {
 public:
     explicit TSimpleDatabase(TDialect dialect);
@@ -113,6 +118,9 @@ private:
     // Closes the connection the server or the network dropped; inside a
     // transaction, that transaction is lost.
     void dropLostConnection();
+    // One end (commit or roll back) of a transaction the connection lost:
+    // only the depth unwinds; true at the outermost end, which clears the loss.
+    bool endLostTransaction();
     // One run, and once more on a new connection when the loss of the old
     // one left the statement undone.
     uint64_t runOnce(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,

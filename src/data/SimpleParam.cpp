@@ -1,6 +1,7 @@
 #include "data/SimpleParam.h"
 
 #include "data/strAndcode.h"
+#include "platform/Cp1251.h"
 
 #include <cmath>
 
@@ -22,19 +23,6 @@ TFieldType typeOfValue(const TVariant& v) {
 }
 
 }  // namespace
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        // Only an ASCII letter has another case: the two differ by 0x20.
-        if ((x ^ y) != 0x20) return false;
-        const unsigned char lower = x | 0x20;
-        if (lower < 'a' || lower > 'z') return false;
-    }
-    return true;
-}
 
 TSimpleParam::TSimpleParam(std::string name) : name_(std::move(name)) {}
 TSimpleParam::~TSimpleParam() = default;
@@ -119,7 +107,7 @@ TSimpleParams& TSimpleParam::subConditions() {
 
 bool TSimpleParam::hasSubConditions() const { return sub_ && !sub_->empty(); }
 
-TSimpleParam& TSimpleParam::addSubCondition(uint8_t combination, uint8_t op, bool withSecondValue) {
+TSimpleParam& TSimpleParam::addSubCondition(TSqlCombination combination, TSqlOperator op, bool withSecondValue) {
     TSimpleParams& list = subConditions();
     TSimpleParam& sub = list.add(name_ + "_in_" + std::to_string(list.count() + 1));
     sub.combination_ = combination;
@@ -129,11 +117,11 @@ TSimpleParam& TSimpleParam::addSubCondition(uint8_t combination, uint8_t op, boo
     return sub;
 }
 
-TSimpleParam& TSimpleParam::addCondition(uint8_t op, uint8_t combination) {
+TSimpleParam& TSimpleParam::addCondition(TSqlOperator op, TSqlCombination combination) {
     return addSubCondition(combination, op, false);
 }
 
-TSimpleParam& TSimpleParam::addBetween(const TVariant& first, const TVariant& second, uint8_t combination) {
+TSimpleParam& TSimpleParam::addBetween(const TVariant& first, const TVariant& second, TSqlCombination combination) {
     if (first.type() != second.type())
         throw ESimpleParamException("TSimpleParam.Between AFirst and ASecond cannot be different types!!!");
     TSimpleParam& sub = addSubCondition(combination, soBetween, true);
@@ -142,7 +130,7 @@ TSimpleParam& TSimpleParam::addBetween(const TVariant& first, const TVariant& se
     return sub;
 }
 
-std::string ConditionFragment(uint8_t op, const std::string& column, const std::string& param,
+std::string ConditionFragment(TSqlOperator op, const std::string& column, const std::string& param,
                               const std::string& second) {
     static constexpr const char* kWords[] = {"containing", "starting", "=", "<", "<=", ">", ">=", "like"};
     if (op <= soLike) return "(" + column + " " + kWords[op] + " :" + param + ")";
@@ -192,7 +180,7 @@ void TSimpleParams::clear() {
 
 TSimpleParam* TSimpleParams::findParam(const std::string& name) const {
     for (const auto& p : items_)
-        if (SameText(p->name(), name)) return p.get();
+        if (cp1251::equalIgnoringAsciiCase(p->name(), name)) return p.get();
     return nullptr;
 }
 
@@ -202,16 +190,16 @@ TSimpleParam* TSimpleParams::find(const std::string& name) const {
         const TSimpleParams* subs = p->subConditionsOrNull();
         if (!subs || subs->empty()) continue;
         if (TSimpleParam* sub = subs->findParam(name)) return sub;
-        if (p->secondValue() && SameText(p->secondValue()->name(), name)) return p->secondValue();
+        if (p->secondValue() && cp1251::equalIgnoringAsciiCase(p->secondValue()->name(), name)) return p->secondValue();
         for (const auto& s : *subs)
-            if (s->secondValue() && SameText(s->secondValue()->name(), name)) return s->secondValue();
+            if (s->secondValue() && cp1251::equalIgnoringAsciiCase(s->secondValue()->name(), name)) return s->secondValue();
     }
     return nullptr;
 }
 
 void TSimpleParams::remove(const std::string& name) {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (SameText((*it)->name(), name)) {
+        if (cp1251::equalIgnoringAsciiCase((*it)->name(), name)) {
             items_.erase(it);
             return;
         }

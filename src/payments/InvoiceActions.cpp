@@ -33,10 +33,10 @@ constexpr const char* kHeaderAmounts[] = {"IN_PAYSUM",   "IN_PAYCLEARSUM", "IN_P
 constexpr const char* kLineAmounts[] = {"ID_SUM", "ID_DDS", "ID_LIHVI", "ID_ALL"};
 
 bool LeftOutOfCopy(const std::string& column) {
-    return data::SameText(column, "RecId") || data::SameText(column, "IN_ClearPayDate");
+    return cp1251::equalIgnoringAsciiCase(column, "RecId") || cp1251::equalIgnoringAsciiCase(column, "IN_ClearPayDate");
 }
 
-bool IsPayDate(const std::string& column) { return data::SameText(column, "IN_PayDate"); }
+bool IsPayDate(const std::string& column) { return cp1251::equalIgnoringAsciiCase(column, "IN_PayDate"); }
 
 // The operating date as a copy carries it: to the minute.
 dates::TDateTime ToTheMinute(dates::TDateTime value) {
@@ -44,10 +44,6 @@ dates::TDateTime ToTheMinute(dates::TDateTime value) {
     parts.second = 0;
     parts.millisecond = 0;
     return dates::encodeDateTime(parts);
-}
-
-std::string CurrentTimeExpression() {
-    return data::DataManager().database().dialect() == data::dtPostgre ? "LOCALTIMESTAMP" : "CURRENT_TIMESTAMP";
 }
 
 data::TDataSet ReadActiveDocument(int32_t invoiceId) {
@@ -191,7 +187,8 @@ std::string InvoiceActions::BuildCopyInsert(const std::string& table, const data
         }
         columns += column.name;
         // The pay date is bound as a timestamp, never written into the text.
-        if (IsPayDate(column.name) && !Session().operatingDateInUse) values += CurrentTimeExpression();
+        if (IsPayDate(column.name) && !Session().operatingDateInUse)
+            values += data::currentTimestampExpression(data::DataManager().database().dialect());
         else values += ":" + column.name;
     }
     return "insert into " + table + " (" + columns + ") values (" + values + ")";

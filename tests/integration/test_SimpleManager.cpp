@@ -8,6 +8,7 @@
 
 #include "data/SimpleManager.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -70,6 +71,18 @@ TEST_F(SimpleManagerTest, GetByNameSharesUntilReleased) {
 
     EXPECT_NO_THROW(manager_.releaseQuery("NotPooled"));
     EXPECT_NO_THROW(manager_.releaseTable("NotPooled"));
+}
+
+// A name is kept upper-cased by the Windows-1251 table and found by the same
+// table, so a Cyrillic name in other case finds its object too.
+TEST_F(SimpleManagerTest, ACyrillicNameInOtherCaseSharesTheObject) {
+    TSimpleQuery& first = manager_.getQuery("Справка"_ws);
+    EXPECT_EQ(first.poolName(), "СПРАВКА"_w);
+    EXPECT_EQ(&manager_.getQuery("справка"_ws), &first);
+    EXPECT_EQ(manager_.createdCount(), 1);
+    manager_.releaseQuery("СПРАВКА"_ws);
+    manager_.releaseQuery("справка"_ws);
+    EXPECT_FALSE(manager_.hasQuery("Справка"_ws));
 }
 
 // A released query may serve the next taker of any name, but as a new one:
@@ -256,24 +269,16 @@ TEST_F(SimpleManagerTest, CopyWithoutTargetOrSourceIsRefused) {
         {"missing memory dataset", [&] { manager_.copyMemData("NONE", &target); },
          std::string("Невалидна източник за "_w) + "NONE"},
     };
-    for (const auto& c : cases) {
-        try {
-            c.action();
-            ADD_FAILURE() << c.what << ": nothing raised";
-        } catch (const ESimpleManager& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-        }
-    }
+    for (const auto& c : cases) EXPECT_EQ(test::ErrorOf<ESimpleManager>(c.action), c.message) << c.what;
 }
 
 TEST_F(SimpleManagerTest, PooledObjectIsReleasedAtScopeEndAlsoOnFailure) {
-    try {
+    // The statement fails.
+    test::ExpectRaised<std::exception>([&] {
         TPooledQuery q(manager_, "Scoped");
         EXPECT_TRUE(manager_.hasQuery("SCOPED"));
         q->run("select nothing from nowhere", true);
-        ADD_FAILURE() << "the statement should fail";
-    } catch (const std::exception&) {
-    }
+    });
     EXPECT_FALSE(manager_.hasQuery("Scoped"));
     {
         TPooledTable t(manager_, "PERSONS");
