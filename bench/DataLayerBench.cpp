@@ -67,7 +67,7 @@ struct Floor : FloorConnection {
     }
     ~Floor() {
         for (IMessageMetadata* m : {selectIn, selectOut, insertIn}) m->release();
-        for (IStatement* s : {select, insert}) s->free(&st);
+        for (IStatement* s : {select, insert}) EndQuietly([&] { s->free(&st); });
     }
 
     void selects(int count) {
@@ -154,7 +154,7 @@ struct Library {
 }  // namespace
 
 std::string CreateBenchDatabase(const std::string& name) {
-    const std::string path = BenchFolder() + "/" + name + ".fdb";
+    std::string path = BenchFolder() + "/" + name + ".fdb";
     ThrowStatusWrapper st(master()->getStatus());
     IProvider* provider = master()->getDispatcher();
     IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);

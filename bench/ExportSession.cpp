@@ -24,7 +24,7 @@ void PointAtLoginLibrary() {
 }
 
 std::string WriteUsersFile() {
-    const std::string path = BenchFolder() + "/users.txt";
+    std::string path = BenchFolder() + "/users.txt";
     std::ofstream(path) << TExportSession::kUserId << ";bench;Bench;Plexa\n";
     return path;
 }
@@ -34,7 +34,7 @@ std::string BenchFolderPath() { return "/tmp/plexa-bench-" + std::to_string(getp
 }  // namespace
 
 std::string BenchFolder() {
-    const std::string folder = BenchFolderPath();
+    std::string folder = BenchFolderPath();
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -45,7 +45,7 @@ void RemoveBenchFolder() noexcept {
 }
 
 std::string CreateSampleDatabase(const std::string& name) {
-    const std::string path = BenchFolder() + "/" + name + ".fdb";
+    std::string path = BenchFolder() + "/" + name + ".fdb";
     std::filesystem::remove(path);
     const std::string command = "bash '" PLEXA_SOURCE_DIR "/db/firebird/create-db.sh' '" + path + "' --sample >'" +
                                 path + ".log' 2>&1";

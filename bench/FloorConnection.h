@@ -13,6 +13,17 @@ namespace plexa::bench {
 
 inline Firebird::IMaster* master() { return Firebird::fb_get_master_interface(); }
 
+// Runs what a floor's destructor ends (a statement freed, an attachment
+// detached): a failure there, after a run that failed or with the server
+// gone, has no one left to report to, and the process ends soon after.
+template <typename End>
+void EndQuietly(End&& end) noexcept {
+    try {
+        end();
+    } catch (const Firebird::FbException&) {
+    }
+}
+
 struct FloorConnection {
     Firebird::ThrowStatusWrapper st{master()->getStatus()};
     Firebird::IProvider* provider = master()->getDispatcher();
@@ -32,7 +43,7 @@ struct FloorConnection {
         dpb->dispose();
     }
     ~FloorConnection() {
-        att->detach(&st);
+        EndQuietly([&] { att->detach(&st); });
         provider->release();
         st.dispose();
     }

@@ -31,7 +31,7 @@ public:
     ~TFloorStatement() {
         out_->release();
         in_->release();
-        statement_->free(&c_.st);
+        EndQuietly([&] { statement_->free(&c_.st); });
     }
     TFloorStatement(const TFloorStatement&) = delete;
     TFloorStatement& operator=(const TFloorStatement&) = delete;

@@ -12,7 +12,7 @@ namespace plexa::bench {
 
 // --statistics: "scripts" (as they were) or "fresh" (set after the growth).
 inline std::string StatisticsOption(const TBenchOptions& options) {
-    const std::string statistics = options.textValue("--statistics", "scripts");
+    std::string statistics = options.textValue("--statistics", "scripts");
     if (statistics != "scripts" && statistics != "fresh")
         throw std::invalid_argument("--statistics is scripts or fresh, not " + statistics);
     return statistics;

@@ -114,7 +114,7 @@ int WaitFor(pid_t pid) {
 // A fresh sample installation owned by the server login, in the benchmark's
 // folder, which the server opens.
 std::string CreateServerSampleDatabase(const TServer& server, const std::string& name) {
-    const std::string path = BenchFolder() + "/" + name + ".fdb";
+    std::string path = BenchFolder() + "/" + name + ".fdb";
     std::filesystem::remove(path);
     const std::string log = path + ".log";
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

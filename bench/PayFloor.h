@@ -69,8 +69,7 @@ struct OrderMaker : FloorConnection {
         tra->commit(&st);
     }
     ~OrderMaker() {
-        gen->free(&st);
-        insert->free(&st);
+        for (Firebird::IStatement* s : {gen, insert}) EndQuietly([&] { s->free(&st); });
     }
 
     // The income connection off: the payment alone is measured.
@@ -228,8 +227,8 @@ public:
         m_.reset();
         for (Firebird::IStatement* s : {orders_, payer_, header_, prefix_, line_, selectCount_, writeCount_, numbers_,
                                         linesReal_, markPaid_, printOriginal_, designation_})
-            if (s) s->free(&st);
-        if (lock_) lock_->free(&st);
+            if (s) EndQuietly([&] { s->free(&st); });
+        if (lock_) EndQuietly([&] { lock_->free(&st); });
     }
     PayFloor(const PayFloor&) = delete;
     PayFloor& operator=(const PayFloor&) = delete;

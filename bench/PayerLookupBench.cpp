@@ -119,7 +119,7 @@ struct Floor : FloorConnection {
         tra->commit(&st);
     }
     ~Floor() {
-        for (IStatement* s : {find, findEgn, read, update}) s->free(&st);
+        for (IStatement* s : {find, findEgn, read, update}) EndQuietly([&] { s->free(&st); });
     }
 
     // Fetches the first row of a select; returns its first column as an integer.

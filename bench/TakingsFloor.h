@@ -78,7 +78,7 @@ public:
     ~TStmt() {
         in_->release();
         out_->release();
-        stmt_->free(&st_);
+        EndQuietly([&] { stmt_->free(&st_); });
     }
     TStmt(const TStmt&) = delete;
     TStmt& operator=(const TStmt&) = delete;

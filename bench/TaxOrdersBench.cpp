@@ -87,7 +87,7 @@ struct Floor : FloorConnection {
         tra->commit(&st);
     }
     ~Floor() {
-        for (IStatement* s : {payer, tax, gen, insert}) s->free(&st);
+        for (IStatement* s : {payer, tax, gen, insert}) EndQuietly([&] { s->free(&st); });
     }
 
     // Each order in one read-write transaction: payer count, tax select,
