@@ -154,6 +154,16 @@ std::string FormatCurrency(double value, const TCurrencyFormat& format) {
     return format.symbolAfter ? number + between + format.symbol : format.symbol + between + number;
 }
 
+std::string_view FormatValueView(const data::TVariant& value, const TValueFormat& format,
+                                 const TCurrencyFormat& currency, std::string& buffer) {
+    if (const std::string* text = value.textIf()) {
+        if (format.IsBlankIfZero() && OnlyBlanks(*text)) return {};
+        return *text;
+    }
+    buffer = FormatValue(value, format, currency);
+    return buffer;
+}
+
 std::string FormatValue(const data::TVariant& value, const TValueFormat& format, const TCurrencyFormat& currency) {
     if (value.isClear()) return {};
     if (!value.isNumeric()) {

@@ -69,5 +69,9 @@ std::string FormatCurrency(double value, const TCurrencyFormat& format);
 // the format; texts and dates are shown as they are.
 std::string FormatValue(const data::TVariant& value, const TValueFormat& format,
                         const TCurrencyFormat& currency);
+// The same without a copy of a text value: a text shown as it is comes as
+// a view of the value itself, any other text is made in `buffer`.
+std::string_view FormatValueView(const data::TVariant& value, const TValueFormat& format,
+                                 const TCurrencyFormat& currency, std::string& buffer);
 
 }  // namespace plexa::rendering
