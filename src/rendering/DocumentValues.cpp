@@ -1,16 +1,14 @@
 #include "rendering/DocumentValues.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/Cp1251.h"
+#include "rendering/ValueFormat.h"
 
 namespace plexa::rendering {
 
 std::string DisplayNumber(double number) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%10.0f", number);
-    std::string text = buffer;
+    std::string text = FixedPoint(number, 0, 10);
     for (char& c : text)
         if (c == ' ') c = '0';
     return text;

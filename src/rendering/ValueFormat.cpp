@@ -1,5 +1,6 @@
 #include "rendering/ValueFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +10,7 @@ namespace plexa::rendering {
 namespace {
 
 // A finite value with a fixed number of decimals, never with an exponent.
-std::string FixedText(double value, int decimals) {
-    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    text.resize(static_cast<std::size_t>(size));
-    // A host may have switched LC_NUMERIC; the decimal point stays ".".
-    for (char& c : text)
-        if (c == ',') c = '.';
-    return text;
-}
+std::string FixedText(double value, int decimals) { return FixedPoint(value, decimals); }
 
 std::string NonFiniteText(double value) {
     if (std::isnan(value)) return "NAN";
@@ -44,6 +36,27 @@ std::string Grouped(std::string_view digits, std::string_view separator) {
 bool OnlyBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
+
+std::string FixedPoint(double value, int decimals, int width) {
+    // The digits are those printf gives ("C" locale), made without it;
+    // a double has at most 309 whole digits.
+    char buffer[512];
+    std::string text;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+    if (error == std::errc{}) {
+        text.assign(buffer, end);
+    } else {
+        const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+        text.assign(static_cast<std::size_t>(size) + 1, '\0');
+        std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+        text.resize(static_cast<std::size_t>(size));
+        for (char& c : text)
+            if (c == ',') c = '.';
+    }
+    if (text.size() < static_cast<std::size_t>(width)) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
 
 TValueFormat TValueFormat::General(int digits) {
     TValueFormat f;
@@ -83,7 +96,10 @@ std::string FormatGeneral(double value, int digits) {
     // "%.*e" rounds to the significant digits; the fixed text is then built
     // from its digits and exponent.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, digits - 1);
+    if (error == std::errc{}) *end = '\0';
+    else std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
     std::string mantissa;
     const char* p = buffer;
     for (; *p && *p != 'e'; ++p)

@@ -55,6 +55,10 @@ private:
     bool blankIfZero_ = false;
 };
 
+// The value with `decimals` decimals as "%*.*f" prints it in the C locale,
+// blanks in front up to `width` characters: 3.14159, 2, 7 -> "   3.14".
+std::string FixedPoint(double value, int decimals, int width = 0);
+
 // 0.5 -> "0.5", 1e20 -> "100000000000000000000", 0.1 + 0.2 -> "0.3":
 // rounded to `digits` significant digits, without trailing zeros and
 // without an exponent.
