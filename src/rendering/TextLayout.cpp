@@ -16,8 +16,10 @@ template <typename Each>
 bool ForEachLineOf(std::string_view text, Each each) {
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) return each(text.substr(start));
+        // A plain walk: find_first_of would look the two breaks up for every character.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) return each(text.substr(start));
         if (!each(text.substr(start, end - start))) return false;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
