@@ -16,14 +16,17 @@ unsigned char Folded(char c) {
     return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 0x20) : u;
 }
 
+// The same for both cases of a letter (and, harmlessly, for a few other
+// pairs of characters): without a branch per character.
 std::size_t NameHash(std::string_view name) {
     std::size_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ Folded(c)) * 16777619u;
+    for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 16777619u;
     return hash;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // names are mostly written as the server gives them
     for (std::size_t i = 0; i < a.size(); ++i)
         if (Folded(a[i]) != Folded(b[i])) return false;
     return true;
