@@ -139,18 +139,24 @@ std::string FormatMask(double value, std::string_view mask) {
     const std::size_t lastZero = decimalMask.rfind('0');
     const std::size_t minDecimals = lastZero == std::string_view::npos ? 0 : lastZero + 1;
 
-    std::string fixed = FixedText(std::fabs(value), static_cast<int>(maxDecimals));
-    std::string whole = fixed.substr(0, fixed.find('.'));
-    std::string decimals = maxDecimals > 0 ? fixed.substr(fixed.find('.') + 1) : std::string{};
-    while (decimals.size() > minDecimals && decimals.back() == '0') decimals.pop_back();
+    const std::string fixed = FixedText(std::fabs(value), static_cast<int>(maxDecimals));
+    const std::size_t fixedPoint = fixed.find('.');
+    std::string_view whole = std::string_view(fixed).substr(0, fixedPoint);
+    std::string_view decimals =
+        fixedPoint == std::string::npos ? std::string_view{} : std::string_view(fixed).substr(fixedPoint + 1);
+    while (decimals.size() > minDecimals && decimals.back() == '0') decimals.remove_suffix(1);
     // "#" digits in front are only shown when needed: a whole part of 0
     // disappears unless the mask asks for at least one digit.
-    if (whole == "0" && minWholeDigits == 0) whole.clear();
-    if (whole.size() < minWholeDigits) whole.insert(0, minWholeDigits - whole.size(), '0');
+    if (whole == "0" && minWholeDigits == 0) whole = {};
 
-    std::string text = value < 0 ? "-" : "";
+    std::string text;
+    if (value < 0) text += '-';
+    if (whole.size() < minWholeDigits) text.append(minWholeDigits - whole.size(), '0');
     text += whole;
-    if (!decimals.empty()) text += "." + decimals;
+    if (!decimals.empty()) {
+        text += '.';
+        text += decimals;
+    }
     if (text.empty() || text == "-") text = "0";
     DropSignOfZero(text);
     return text;
