@@ -31,7 +31,7 @@
 #include "session/SessionState.h"
 #include "plexanoui.h"
 #include "reference/uDDSValues.h"
-#include "taxorders/uTaxOrderCreation.h"
+#include "taxorders/TaxOrderCreation.h"
 
 namespace plexa::bench {
 namespace {

@@ -10,14 +10,14 @@
 #include "api/ExportFrame.h"
 #include "api/uPlexaInitUnit.h"
 #include "payers/uPersonTasks.h"
-#include "payments/uInvoiceAnnulment.h"
-#include "payments/uPayTaxOrders.h"
+#include "payments/InvoiceAnnulment.h"
+#include "payments/PaymentPosting.h"
 #include "platform/LastError.h"
 #include "platform/ModuleState.h"
 #include "rendering/uGetTextProcs.h"
 #include "session/SessionState.h"
 #include "takings/uTaxIncomes.h"
-#include "taxorders/uTaxOrderCreation.h"
+#include "taxorders/TaxOrderCreation.h"
 
 using namespace plexa;
 using namespace plexa::api;

@@ -2,7 +2,7 @@
 // Initialisation of the library and of the user session.
 #include <string>
 
-#include "taxorders/uTaxOrdersList.h"
+#include "taxorders/TaxOrdersList.h"
 
 namespace plexa::api {
 

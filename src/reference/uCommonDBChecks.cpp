@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/Cp1251.h"
-#include "reference/uCommonDBTasks.h"
+#include "reference/CommonDBTasks.h"
 
 namespace plexa::reference {
 

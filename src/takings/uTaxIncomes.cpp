@@ -2,7 +2,7 @@
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
-#include "payments/uSettlementsDue.h"
+#include "payments/SettlementsDue.h"
 #include "platform/Cp1251.h"
 #include "session/SessionState.h"
 #include "takings/uIncomeConnection.h"

@@ -9,7 +9,7 @@
 
 #include "data/DateUtils.h"
 #include "platform/Exceptions.h"
-#include "taxorders/uInvoiceHeader.h"
+#include "taxorders/InvoiceHeader.h"
 
 namespace plexa::takings {
 

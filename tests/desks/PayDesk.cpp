@@ -42,7 +42,7 @@
 #include "data/ConnectionFactory.h"
 #include "data/SimpleQuery.h"
 #include "payments/uDocCountLocker.h"
-#include "payments/uPayTaxOrders.h"
+#include "payments/PaymentPosting.h"
 #include "session/SessionState.h"
 #endif
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/ConnectionFactory.h"
-#include "payments/uInvoiceActions.h"
-#include "payments/uInvoiceAnnulment.h"
+#include "payments/InvoiceActions.h"
+#include "payments/InvoiceAnnulment.h"
 #include "platform/Cp1251.h"
 #include "platform/LastError.h"
 #include "platform/ModuleState.h"

@@ -25,7 +25,7 @@
 #include "plexanoui.h"
 #include "support/PaidDocuments.h"
 #include "support/TestDatabase.h"
-#include "takings/uTakingSettlement.h"
+#include "takings/TakingSettlement.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "reference/uDDSValues.h"
 #include "reference/uSystemString.h"
 #include "support/TestDatabase.h"
-#include "taxorders/uTaxOrderCreation.h"
+#include "taxorders/TaxOrderCreation.h"
 #include "taxorders/uTaxOrders.h"
 
 namespace {

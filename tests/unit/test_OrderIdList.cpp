@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/ConnectionFactory.h"
-#include "taxorders/uOrderIdList.h"
-#include "taxorders/uTaxOrdersList.h"
+#include "taxorders/OrderIdList.h"
+#include "taxorders/TaxOrdersList.h"
 
 namespace {
 

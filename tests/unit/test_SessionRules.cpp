@@ -8,12 +8,12 @@
 
 #include "api/uPlexaInitUnit.h"
 #include "session/TempFolder.h"
-#include "api/uVersion.h"
+#include "api/VersionCheck.h"
 #include "session/SessionState.h"
 #include "data/DateUtils.h"
 #include "platform/Cp1251.h"
 #include "reference/uCommonDBChecks.h"
-#include "reference/uCommonDBTasks.h"
+#include "reference/CommonDBTasks.h"
 #include "support/TestFiles.h"
 
 using namespace plexa;

@@ -9,7 +9,7 @@
 #include "DeskSession.h"
 #include "Output.h"
 #include "PayCommand.h"
-#include "payments/uInvoiceActions.h"
+#include "payments/InvoiceActions.h"
 #include "payments/uInvoiceClass.h"
 
 namespace desk {

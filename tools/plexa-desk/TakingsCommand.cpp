@@ -15,8 +15,8 @@
 #include "PayCommand.h"
 #include "TakingsView.h"
 #include "plexanoui.h"
-#include "takings/uPendingSettlements.h"
-#include "takings/uTakingSettlement.h"
+#include "takings/PendingSettlements.h"
+#include "takings/TakingSettlement.h"
 
 namespace desk {
 namespace {

@@ -1,4 +1,4 @@
-#include "taxorders/uTaxOrdersList.h"
+#include "taxorders/TaxOrdersList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "reference/uRegInfo.h"
 #include "session/OperatingDate.h"
 #include "session/SessionState.h"
-#include "taxorders/uOrderIdList.h"
+#include "taxorders/OrderIdList.h"
 
 namespace plexa::taxorders {
 

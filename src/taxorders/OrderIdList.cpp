@@ -1,4 +1,4 @@
-#include "taxorders/uOrderIdList.h"
+#include "taxorders/OrderIdList.h"
 
 #include <algorithm>
 #include <charconv>

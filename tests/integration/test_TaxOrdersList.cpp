@@ -20,7 +20,7 @@
 #include "session/SessionState.h"
 #include "support/TestDatabase.h"
 #include "taxorders/uTaxOrders.h"
-#include "taxorders/uTaxOrdersList.h"
+#include "taxorders/TaxOrdersList.h"
 
 namespace {
 

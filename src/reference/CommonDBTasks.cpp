@@ -1,4 +1,4 @@
-#include "reference/uCommonDBTasks.h"
+#include "reference/CommonDBTasks.h"
 
 #include "data/ConnectionFactory.h"
 #include "data/strAndcode.h"

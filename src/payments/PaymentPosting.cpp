@@ -1,20 +1,20 @@
-#include "payments/uPayTaxOrders.h"
+#include "payments/PaymentPosting.h"
 
 #include <algorithm>
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
 #include "payments/uDocCountLocker.h"
-#include "payments/uInvoiceActions.h"
+#include "payments/InvoiceActions.h"
 #include "payments/uInvoiceGenerator.h"
-#include "payments/uSettlementsDue.h"
+#include "payments/SettlementsDue.h"
 #include "platform/DatabaseError.h"
 #include "platform/DebugTrace.h"
 #include "platform/ModuleState.h"
 #include "plexanoui.h"
 #include "reference/uRegInfo.h"
-#include "taxorders/uOrderIdList.h"
-#include "taxorders/uTaxOrdersList.h"
+#include "taxorders/OrderIdList.h"
+#include "taxorders/TaxOrdersList.h"
 
 namespace plexa::payments {
 namespace {

@@ -1,4 +1,4 @@
-#include "api/uVersion.h"
+#include "api/VersionCheck.h"
 
 #include "data/SimpleParam.h"
 #include "data/Variant.h"

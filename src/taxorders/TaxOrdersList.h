@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "taxorders/uInvoiceHeader.h"
+#include "taxorders/InvoiceHeader.h"
 #include "taxorders/uTaxOrders.h"
 
 namespace plexa::taxorders {

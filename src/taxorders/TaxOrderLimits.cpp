@@ -1,4 +1,4 @@
-#include "taxorders/uTaxOrderLimits.h"
+#include "taxorders/TaxOrderLimits.h"
 
 #include <cmath>
 #include <string>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "data/ConnectionFactory.h"
-#include "reference/uCommonDBTasks.h"
+#include "reference/CommonDBTasks.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;

@@ -1,11 +1,11 @@
-#include "takings/uPendingSettlements.h"
+#include "takings/PendingSettlements.h"
 
 #include <functional>
 #include <set>
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
-#include "payments/uSettlementsDue.h"
+#include "payments/SettlementsDue.h"
 #include "platform/DebugTrace.h"
 #include "platform/Exceptions.h"
 #include "platform/ModuleState.h"

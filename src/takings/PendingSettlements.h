@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "payments/uSettlementsDue.h"
-#include "takings/uTakingSettlement.h"
+#include "payments/SettlementsDue.h"
+#include "takings/TakingSettlement.h"
 #include "takings/uTaxIncomes.h"
 
 namespace plexa::takings {

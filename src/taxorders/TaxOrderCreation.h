@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/DateUtils.h"
-#include "taxorders/uNewTaxOrder.h"
+#include "taxorders/NewTaxOrder.h"
 
 namespace plexa::taxorders {
 

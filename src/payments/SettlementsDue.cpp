@@ -1,4 +1,4 @@
-#include "payments/uSettlementsDue.h"
+#include "payments/SettlementsDue.h"
 
 #include "data/ConnectionFactory.h"
 #include "data/DateUtils.h"

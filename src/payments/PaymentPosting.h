@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/DateUtils.h"
-#include "taxorders/uInvoiceHeader.h"
+#include "taxorders/InvoiceHeader.h"
 
 namespace plexa::payments {
 

@@ -1,4 +1,4 @@
-#include "taxorders/uInvoiceHeader.h"
+#include "taxorders/InvoiceHeader.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "payments/uInvoiceAnnulment.h"
+#include "payments/InvoiceAnnulment.h"
 
 #include "data/ConnectionFactory.h"
-#include "payments/uInvoiceActions.h"
-#include "payments/uSettlementsDue.h"
+#include "payments/InvoiceActions.h"
+#include "payments/SettlementsDue.h"
 #include "platform/DebugTrace.h"
 #include "platform/ModuleState.h"
-#include "taxorders/uTaxOrderReopening.h"
+#include "taxorders/TaxOrderReopening.h"
 
 namespace plexa::payments {
 namespace {

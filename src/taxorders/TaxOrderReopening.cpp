@@ -1,4 +1,4 @@
-#include "taxorders/uTaxOrderReopening.h"
+#include "taxorders/TaxOrderReopening.h"
 
 #include <string>
 

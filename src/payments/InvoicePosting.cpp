@@ -2,7 +2,7 @@
 // database's two procedures, and the marks posting sets on the new row.
 #include "data/ConnectionFactory.h"
 #include "payments/uInvoiceGenerator.h"
-#include "taxorders/uInvoiceHeader.h"
+#include "taxorders/InvoiceHeader.h"
 
 namespace plexa::payments {
 namespace {

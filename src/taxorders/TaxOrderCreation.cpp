@@ -1,4 +1,4 @@
-#include "taxorders/uTaxOrderCreation.h"
+#include "taxorders/TaxOrderCreation.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "data/TransactionScope.h"
 #include "data/strAndcode.h"
 #include "plexanoui.h"
-#include "taxorders/uTaxOrderLimits.h"
+#include "taxorders/TaxOrderLimits.h"
 #include "taxorders/uTaxOrders.h"
 
 namespace plexa::taxorders {

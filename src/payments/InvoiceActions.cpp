@@ -1,4 +1,4 @@
-#include "payments/uInvoiceActions.h"
+#include "payments/InvoiceActions.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "taxorders/uNewTaxOrder.h"
+#include "taxorders/NewTaxOrder.h"
 
 #include <charconv>
 

@@ -23,11 +23,11 @@
 #include "support/TestDatabase.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingManager.h"
-#include "payments/uSettlementsDue.h"
-#include "takings/uPendingSettlements.h"
-#include "takings/uTakingSettlement.h"
+#include "payments/SettlementsDue.h"
+#include "takings/PendingSettlements.h"
+#include "takings/TakingSettlement.h"
 #include "takings/uTaxIncomes.h"
-#include "taxorders/uTaxOrderCreation.h"
+#include "taxorders/TaxOrderCreation.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "takings/uTakingSettlement.h"
+#include "takings/TakingSettlement.h"
 
 #include <string>
 
 #include "data/ConnectionFactory.h"
 #include "data/TransactionScope.h"
-#include "payments/uInvoiceActions.h"
-#include "payments/uSettlementsDue.h"
+#include "payments/InvoiceActions.h"
+#include "payments/SettlementsDue.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingType.h"
 #include "takings/uTaxIncomes.h"
