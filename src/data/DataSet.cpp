@@ -10,14 +10,9 @@ const TVariant& TField::value() const { return owner_->currentValue(index_); }
 
 namespace {
 
-// Only ASCII letters have another case in a field name.
-unsigned char Folded(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 0x20) : u;
-}
-
-// The same for both cases of a letter (and, harmlessly, for a few other
-// pairs of characters): without a branch per character.
+// The same for both cases of an ASCII letter, the only letters with another
+// case in a field name (and, harmlessly, for a few other pairs of
+// characters): without a branch per character.
 std::size_t NameHash(std::string_view name) {
     std::size_t hash = 2166136261u;
     for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 16777619u;
@@ -25,11 +20,8 @@ std::size_t NameHash(std::string_view name) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a == b) return true;  // names are mostly written as the server gives them
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Folded(a[i]) != Folded(b[i])) return false;
-    return true;
+    // Names are mostly written as the server gives them.
+    return a == b || cp1251::equalIgnoringAsciiCase(a, b);
 }
 
 }  // namespace
