@@ -52,7 +52,9 @@ const std::vector<TFieldDef>& TDataSet::fieldDefs() const {
     return fields_ ? fields_->defs() : kNone;
 }
 
-void TDataSet::setFieldDefs(std::vector<TFieldDef> defs) { setFields(std::make_shared<const TFieldList>(std::move(defs))); }
+void TDataSet::setFieldDefs(std::vector<TFieldDef> defs) {
+    setFields(std::make_shared<const TFieldList>(std::move(defs)));
+}
 
 void TDataSet::setFields(std::shared_ptr<const TFieldList> fields) {
     fields_ = std::move(fields);

@@ -394,7 +394,8 @@ int LayoutBandWith(const TTextBand& band, const int* columns, const data::TDataS
         ForEachTextLine(p.text, e.TextWidth(), e.Wrap(), [&](std::string_view line) {
             if (i >= areaLines) return false;
             const int y = areaTop + i++;
-            if (y >= 0 && y < height) PutAligned(canvas, top + y, areaLeft, line, e.TextWidth(), e.Alignment(), lastColumn);
+            if (y >= 0 && y < height)
+                PutAligned(canvas, top + y, areaLeft, line, e.TextWidth(), e.Alignment(), lastColumn);
             return true;
         });
         DrawFrame(canvas, top, e.Column(), e.Line(), e.Width(), p.height, frame, inner);

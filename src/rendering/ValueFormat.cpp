@@ -54,7 +54,8 @@ std::string FixedPoint(double value, int decimals, int width) {
         for (char& c : text)
             if (c == ',') c = '.';
     }
-    if (text.size() < static_cast<std::size_t>(width)) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    const auto wide = static_cast<std::size_t>(width < 0 ? 0 : width);
+    if (text.size() < wide) text.insert(0, wide - text.size(), ' ');
     return text;
 }
 
