@@ -130,7 +130,7 @@ public:
         db.pay = std::make_unique<PayFloor>(TFloorLogin{db.path}, perPayment, TFloorNumbering::kCounterLock);
         // Each floor numbers its files from 0: a folder of its own.
         const auto folder = [&](const std::string& which) {
-            const std::string path = BenchFolder() + "/floor-files/" + db.name + "-" + which + "/";
+            std::string path = BenchFolder() + "/floor-files/" + db.name + "-" + which + "/";
             std::filesystem::create_directories(path);
             return path;
         };
