@@ -37,7 +37,7 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
       appAbout_(AppAboutTemplate()),
       razhodenOrder_(RazhodenOrderTemplate()),
       razhodenFooter_(RazhodenFooterTemplate()),
-      invoice_(*this) {
+      invoiceForm_(*this) {
     // A fresh form starts with the earlier-style lines without their
     // interest column; Prepare shows it when the document asks for it.
     ShowDetailInfoOldInterest(detailInfoOld_, false);
@@ -53,7 +53,7 @@ void TZRepFrm::Prepare() {
     const TDocumentValues summary(data_.Summary());
     flags_ = values_.Flags(summary.Number("SUM_DDSPERCENT"));
     ShowDetailInfoOldInterest(detailInfoOld_, flags_.interestColumn);
-    invoice_.Prepare();
+    invoiceForm_.Prepare();
     SetSinglePriceMask(detailInfoNew_, SinglePriceMask(std::to_string(settings_.singlePriceDecimals)));
     if (data_.HasSubstituteLines()) ShowSubstituteLines();
 }

@@ -57,7 +57,7 @@ public:
     void ProduceCashDocument();
     void ProduceExpenseOrder();
     // The invoice (and its voucher).
-    void ProduceInvoice() { invoice_.Produce(); }
+    void ProduceInvoice() { invoiceForm_.Produce(); }
 
     const TPrintableFiles& Files() const { return files_; }
     const TDocumentFlags& Flags() const { return flags_; }
@@ -69,9 +69,9 @@ public:
     TTextTemplate& DetailInfoOld() { return detailInfoOld_; }
     TTextTemplate& DetailInfoNew() { return detailInfoNew_; }
     TTextTemplate& AccApp() { return accApp_; }
-    TTextTemplate& Invoice() { return invoice_.Invoice(); }
-    TTextTemplate& InvoiceFooter() { return invoice_.InvoiceFooter(); }
-    TTextTemplate& InvVoucher() { return invoice_.InvVoucher(); }
+    TTextTemplate& Invoice() { return invoiceForm_.Invoice(); }
+    TTextTemplate& InvoiceFooter() { return invoiceForm_.InvoiceFooter(); }
+    TTextTemplate& InvVoucher() { return invoiceForm_.InvVoucher(); }
 
 private:
     // The invoice part shares the data, the settings, the lines, the
@@ -105,7 +105,7 @@ private:
     TTextTemplate appAbout_;
     TTextTemplate razhodenOrder_;
     TTextTemplate razhodenFooter_;
-    TInvoiceForm invoice_;
+    TInvoiceForm invoiceForm_;
 };
 
 }  // namespace plexa::rendering
