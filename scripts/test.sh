@@ -11,16 +11,29 @@ export PLEXA_PG_USER=${PLEXA_PG_USER:-plexa} PLEXA_PG_PASSWORD=${PLEXA_PG_PASSWO
 export PLEXA_PG_DATABASE=${PLEXA_PG_DATABASE:-plexa_test}
 bash "$root/scripts/start-postgres.sh" >/dev/null
 source "$root/scripts/firebird-lock.bash"
-bash "$root/scripts/build.sh"
+# Each step says how long it took, and the run ends with the list.
+timings=()
+step() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  timings+=("$(printf '%5d s  %s' $((SECONDS - started)) "$name")")
+}
+run_ctest() {
+  # The schema databases the tests copy are built once per run.
+  rm -rf "$build/test-databases"
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+}
 build="${PLEXA_BUILD_DIR:-$root/build}"
-# The schema databases the tests copy are built once per run.
-rm -rf "$build/test-databases"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+step "build" bash "$root/scripts/build.sh"
+step "ctest" run_ctest
 # The unit, integration and host tests again under AddressSanitizer and UBSan.
-bash "$root/scripts/test-sanitized.sh"
+step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh"
 # The whole tree with clang, its unit tests, and clang-tidy's checks.
-bash "$root/scripts/test-clang.sh"
+step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh"
 # The 32-bit builds: Linux i386, then the Windows DLL under Wine.
-bash "$root/scripts/test-i386.sh"
-bash "$root/scripts/test-windows.sh"
-bash "$root/scripts/test-deb.sh"
+step "i386 build and tests" bash "$root/scripts/test-i386.sh"
+step "Windows DLL under Wine" bash "$root/scripts/test-windows.sh"
+step "Debian packages" bash "$root/scripts/test-deb.sh"
+echo "== time of each step (${SECONDS} s in all):"
+printf '%s\n' "${timings[@]}"

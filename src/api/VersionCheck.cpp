@@ -1,8 +1,8 @@
 #include "api/VersionCheck.h"
 
-#include "data/SimpleParam.h"
 #include "data/Variant.h"
 #include "data/strAndcode.h"
+#include "platform/Cp1251.h"
 
 #include <string_view>
 
@@ -38,7 +38,7 @@ TVersion::TVersion(const std::string& databaseVersion, const std::string& fileVe
 bool TVersion::Agree() const {
     int64_t number = 0;
     if (data::TryStrToInt64(databaseVersion_, number) && number != -1) return databaseVersion_ == fileVersion_;
-    return data::SameText(withoutLastPart(databaseVersion_), withoutLastPart(fileVersion_));
+    return cp1251::equalIgnoringAsciiCase(withoutLastPart(databaseVersion_), withoutLastPart(fileVersion_));
 }
 
 }  // namespace plexa::api

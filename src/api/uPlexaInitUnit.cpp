@@ -53,7 +53,7 @@ std::string settingOfFile(const std::string& key) {
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string name = strAndcode::trimBySet(line.substr(0, eq), strAndcode::kBlankSet);
-        if (data::SameText(name, key))
+        if (cp1251::equalIgnoringAsciiCase(name, key))
             return strAndcode::trimBySet(line.substr(eq + 1), strAndcode::kBlankSet);
     }
     return {};
@@ -85,7 +85,7 @@ void PlexaInitUnit::DefaultLogin(std::string& user, std::string& password) {
 std::string PlexaInitUnit::DatabaseRole() {
     const std::string role = strAndcode::trimBySet(installationSetting("PLEXA_DB_ROLE", "db_role"), strAndcode::kBlankSet);
     if (role.empty()) return kDefaultRole;
-    return data::SameText(role, "NONE") ? std::string() : role;
+    return cp1251::equalIgnoringAsciiCase(role, "NONE") ? std::string() : role;
 }
 
 void PlexaInitUnit::ParseConnectionText(const std::string& text, TConnectionTarget& target) {

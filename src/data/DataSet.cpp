@@ -23,7 +23,7 @@ void TDataSet::addFieldDef(TFieldDef def) {
 int TDataSet::fieldIndex(const std::string& name) const {
     // Most names differ in length: those are passed over without a call.
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name.size() == name.size() && SameText(fields_[i].name, name)) return static_cast<int>(i);
+        if (fields_[i].name.size() == name.size() && cp1251::equalIgnoringAsciiCase(fields_[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 

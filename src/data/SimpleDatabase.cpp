@@ -31,15 +31,14 @@ bool DebugMode() { return gDebugMode; }
 
 bool CommandLineAsksForDebug(const std::vector<std::string>& commandLine) {
     for (const auto& arg : commandLine)
-        if (cp1251::upper(strAndcode::trimBySet(arg, strAndcode::kBlankSet)) == "DLLDEBUG") return true;
+        if (cp1251::equalIgnoringAsciiCase(strAndcode::trimBySet(arg, strAndcode::kBlankSet), "DLLDEBUG")) return true;
     return false;
 }
 
 TDialect DialectFromName(const std::string& name) {
-    const std::string upper = cp1251::upper(name);
-    if (upper == "FIREBIRD") return dtFirebird;
-    if (upper == "POSTGRE") return dtPostgre;
-    if (upper == "ORACLE") return dtOracle;
+    if (cp1251::equalIgnoringAsciiCase(name, "FIREBIRD")) return dtFirebird;
+    if (cp1251::equalIgnoringAsciiCase(name, "POSTGRE")) return dtPostgre;
+    if (cp1251::equalIgnoringAsciiCase(name, "ORACLE")) return dtOracle;
     return dtUnknown;
 }
 
@@ -253,15 +252,21 @@ void TSimpleDatabase::startTransaction(const TTransactionOptions& options) {
     depth_ = 1;
 }
 
+bool TSimpleDatabase::endLostTransaction() {
+    if (depth_ > 1) {
+        --depth_;
+        return false;
+    }
+    depth_ = 0;
+    transactionLost_ = false;
+    return true;
+}
+
 void TSimpleDatabase::commit() {
     if (transactionLost_) {
-        if (depth_ > 1) {
-            --depth_;
-            return;
-        }
-        depth_ = 0;
-        transactionLost_ = false;
-        throw lostTransaction();
+        // The outermost commit reports what was lost, once.
+        if (endLostTransaction()) throw lostTransaction();
+        return;
     }
     if (!connection_->isOpen() || !connection_->inTransaction()) return;
     if (depth_ <= 1) {
@@ -279,12 +284,7 @@ void TSimpleDatabase::commit() {
 
 void TSimpleDatabase::rollback() {
     if (transactionLost_) {
-        if (depth_ > 1) {
-            --depth_;
-            return;
-        }
-        depth_ = 0;
-        transactionLost_ = false;
+        endLostTransaction();
         return;
     }
     if (!connection_->isOpen() || !connection_->inTransaction()) return;

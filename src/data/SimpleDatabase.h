@@ -113,6 +113,9 @@ private:
     // Closes the connection the server or the network dropped; inside a
     // transaction, that transaction is lost.
     void dropLostConnection();
+    // One end (commit or roll back) of a transaction the connection lost:
+    // only the depth unwinds; true at the outermost end, which clears the loss.
+    bool endLostTransaction();
     // One run, and once more on a new connection when the loss of the old
     // one left the statement undone.
     uint64_t runOnce(const TNamedStatement& statement, const std::vector<const TSimpleParam*>& params,

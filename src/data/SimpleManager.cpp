@@ -21,7 +21,7 @@ T* TSimplePool<T>::reuse(const std::string& name) {
     if (kept_.empty()) return nullptr;
     std::unique_ptr<T> item = std::move(kept_.back());
     kept_.pop_back();
-    if (!SameText(item->poolName(), name)) item->setPoolName(cp1251::upper(name));
+    if (!cp1251::equalIgnoringCase1251(item->poolName(), name)) item->setPoolName(cp1251::upper(name));
     item->addUse();
     items_.push_back(std::move(item));
     return items_.back().get();

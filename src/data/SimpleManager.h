@@ -14,6 +14,7 @@
 #include "data/SimpleProc.h"
 #include "data/SimpleQuery.h"
 #include "data/SimpleTable.h"
+#include "platform/Cp1251.h"
 
 namespace plexa::data {
 
@@ -23,8 +24,9 @@ template <typename T>
 class TSimplePool final : public TPoolOwner {
 public:
     T* find(const std::string& name) const {
+        // Names are kept upper-cased by the Windows-1251 table and found by it.
         for (const auto& item : items_)
-            if (SameText(item->poolName(), name)) return item.get();
+            if (cp1251::equalIgnoringCase1251(item->poolName(), name)) return item.get();
         return nullptr;
     }
     // Adds a new object under the name, with its first use.

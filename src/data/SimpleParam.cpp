@@ -1,6 +1,7 @@
 #include "data/SimpleParam.h"
 
 #include "data/strAndcode.h"
+#include "platform/Cp1251.h"
 
 #include <cmath>
 
@@ -22,19 +23,6 @@ TFieldType typeOfValue(const TVariant& v) {
 }
 
 }  // namespace
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        // Only an ASCII letter has another case: the two differ by 0x20.
-        if ((x ^ y) != 0x20) return false;
-        const unsigned char lower = x | 0x20;
-        if (lower < 'a' || lower > 'z') return false;
-    }
-    return true;
-}
 
 TSimpleParam::TSimpleParam(std::string name) : name_(std::move(name)) {}
 TSimpleParam::~TSimpleParam() = default;
@@ -192,7 +180,7 @@ void TSimpleParams::clear() {
 
 TSimpleParam* TSimpleParams::findParam(const std::string& name) const {
     for (const auto& p : items_)
-        if (SameText(p->name(), name)) return p.get();
+        if (cp1251::equalIgnoringAsciiCase(p->name(), name)) return p.get();
     return nullptr;
 }
 
@@ -202,16 +190,16 @@ TSimpleParam* TSimpleParams::find(const std::string& name) const {
         const TSimpleParams* subs = p->subConditionsOrNull();
         if (!subs || subs->empty()) continue;
         if (TSimpleParam* sub = subs->findParam(name)) return sub;
-        if (p->secondValue() && SameText(p->secondValue()->name(), name)) return p->secondValue();
+        if (p->secondValue() && cp1251::equalIgnoringAsciiCase(p->secondValue()->name(), name)) return p->secondValue();
         for (const auto& s : *subs)
-            if (s->secondValue() && SameText(s->secondValue()->name(), name)) return s->secondValue();
+            if (s->secondValue() && cp1251::equalIgnoringAsciiCase(s->secondValue()->name(), name)) return s->secondValue();
     }
     return nullptr;
 }
 
 void TSimpleParams::remove(const std::string& name) {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (SameText((*it)->name(), name)) {
+        if (cp1251::equalIgnoringAsciiCase((*it)->name(), name)) {
             items_.erase(it);
             return;
         }

@@ -163,8 +163,4 @@ private:
     std::vector<std::unique_ptr<TSimpleParam>> spare_;
 };
 
-// Equal but for the letter case of ASCII letters, whatever the process
-// locale says (names of parameters, fields and pooled objects).
-bool SameText(const std::string& a, const std::string& b);
-
 }  // namespace plexa::data

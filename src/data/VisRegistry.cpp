@@ -6,8 +6,6 @@
 namespace plexa::data {
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) { return cp1251::upper(a) == cp1251::upper(b); }
-
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 [[noreturn]] void fail(const std::string& message) { throw EVistrelRegistryException(message); }
@@ -47,7 +45,7 @@ TVistrelArray::TVistrelArray(std::string name, std::vector<TVistrelField> fields
 
 int TVistrelArray::fieldIndex(const std::string& fieldName) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (sameName(fields_[i].name, fieldName)) return static_cast<int>(i);
+        if (cp1251::equalIgnoringCase1251(fields_[i].name, fieldName)) return static_cast<int>(i);
     return -1;
 }
 
@@ -77,7 +75,7 @@ TVistrelVariable* TVistrelRegistry::findVariable(int identifier) const {
 
 TVistrelVariable* TVistrelRegistry::findVariable(const std::string& name) const {
     for (const auto& v : variables_)
-        if (sameName(v->name(), name)) return v.get();
+        if (cp1251::equalIgnoringCase1251(v->name(), name)) return v.get();
     return nullptr;
 }
 
@@ -115,7 +113,7 @@ void TVistrelRegistry::registerArray(const std::string& name, const std::vector<
     for (std::size_t i = 0; i < fieldNames.size(); ++i) {
         const std::string fieldName = fieldNames[i].asString();
         for (const auto& f : fields)
-            if (sameName(f.name, fieldName)) fail("Field " + quoted(fieldName) + " already exists.");
+            if (cp1251::equalIgnoringCase1251(f.name, fieldName)) fail("Field " + quoted(fieldName) + " already exists.");
         fields.push_back({fieldName, static_cast<uint8_t>(fieldKinds[i].asInteger())});
     }
     arrays_.push_back(std::make_unique<TVistrelArray>(name, std::move(fields)));
@@ -123,7 +121,7 @@ void TVistrelRegistry::registerArray(const std::string& name, const std::vector<
 
 TVistrelArray* TVistrelRegistry::findArray(const std::string& name) const {
     for (const auto& a : arrays_)
-        if (sameName(a->name(), name)) return a.get();
+        if (cp1251::equalIgnoringCase1251(a->name(), name)) return a.get();
     return nullptr;
 }
 

@@ -33,10 +33,10 @@ constexpr const char* kHeaderAmounts[] = {"IN_PAYSUM",   "IN_PAYCLEARSUM", "IN_P
 constexpr const char* kLineAmounts[] = {"ID_SUM", "ID_DDS", "ID_LIHVI", "ID_ALL"};
 
 bool LeftOutOfCopy(const std::string& column) {
-    return data::SameText(column, "RecId") || data::SameText(column, "IN_ClearPayDate");
+    return cp1251::equalIgnoringAsciiCase(column, "RecId") || cp1251::equalIgnoringAsciiCase(column, "IN_ClearPayDate");
 }
 
-bool IsPayDate(const std::string& column) { return data::SameText(column, "IN_PayDate"); }
+bool IsPayDate(const std::string& column) { return cp1251::equalIgnoringAsciiCase(column, "IN_PayDate"); }
 
 // The operating date as a copy carries it: to the minute.
 dates::TDateTime ToTheMinute(dates::TDateTime value) {

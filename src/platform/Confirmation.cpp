@@ -37,11 +37,13 @@ bool readLine(int fd, std::string& line) {
 }
 
 bool isYes(std::string_view utf8Answer) {
-    const std::string answer = cp1251::upper(cp1251::fromUtf8(utf8Answer));
+    const std::string answer = cp1251::fromUtf8(utf8Answer);
     const auto begin = answer.find_first_not_of(" \t\r");
     if (begin == std::string::npos) return false;
-    const std::string word = answer.substr(begin, answer.find_last_not_of(" \t\r") - begin + 1);
-    return word == "Y" || word == "YES" || word == std::string("Д"_w) || word == std::string("ДА"_w);
+    const std::string_view word = std::string_view(answer).substr(begin, answer.find_last_not_of(" \t\r") - begin + 1);
+    for (std::string_view yes : {std::string_view("Y"), std::string_view("YES"), "Д"_w, "ДА"_w})
+        if (cp1251::equalIgnoringCase1251(word, yes)) return true;
+    return false;
 }
 
 // The controlling terminal (the console on Windows), for reading the
@@ -90,10 +92,9 @@ IConfirmationProvider& provider() {
 }  // namespace
 
 std::unique_ptr<IConfirmationProvider> MakeConfirmationProvider(const std::string& name) {
-    const std::string upper = cp1251::upper(name);
-    if (upper.empty() || upper == "TRACE") return std::make_unique<TTraceConfirmation>();
-    if (upper == "TERMINAL") return std::make_unique<TTerminalConfirmation>();
-    if (upper == "YES") return std::make_unique<TYesConfirmation>();
+    if (name.empty() || cp1251::equalIgnoringAsciiCase(name, "TRACE")) return std::make_unique<TTraceConfirmation>();
+    if (cp1251::equalIgnoringAsciiCase(name, "TERMINAL")) return std::make_unique<TTerminalConfirmation>();
+    if (cp1251::equalIgnoringAsciiCase(name, "YES")) return std::make_unique<TYesConfirmation>();
     return nullptr;
 }
 

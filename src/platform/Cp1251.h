@@ -51,6 +51,32 @@ constexpr unsigned char toUpper(unsigned char b) {
     }
 }
 
+// Equal but for the case of the ASCII letters, whatever the process locale
+// says: for the names the system writes itself (fields, columns, parameters,
+// pooled objects, dialects, setting keys, versions).
+constexpr bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        // Only an ASCII letter has another case: the two differ by 0x20.
+        if ((x ^ y) != 0x20) return false;
+        const unsigned char lower = x | 0x20;
+        if (lower < 'a' || lower > 'z') return false;
+    }
+    return true;
+}
+
+// Equal but for letter case by the Windows-1251 table, Cyrillic included:
+// for names that people write in Bulgarian too (INI sections and keys, print
+// settings, registry variables, answers typed at a terminal).
+constexpr bool equalIgnoringCase1251(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (toUpper(static_cast<unsigned char>(a[i])) != toUpper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
 std::string upper(std::string_view text);
 std::string lower(std::string_view text);
 // Runtime conversions for the edges of the system (console output, files

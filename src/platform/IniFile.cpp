@@ -19,15 +19,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (cp1251::toUpper(static_cast<unsigned char>(a[i])) !=
-            cp1251::toUpper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string OneLine(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -129,7 +120,7 @@ void TIniFile::SaveToFile(const std::string& fileName) const {
 
 bool TIniFile::FindSection(std::string_view section, SectionRange& range) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != LineKind::Section || !SameName(lines_[i].name, section)) continue;
+        if (lines_[i].kind != LineKind::Section || !cp1251::equalIgnoringCase1251(lines_[i].name, section)) continue;
         range.header = i;
         range.end = i + 1;
         while (range.end < lines_.size() && lines_[range.end].kind != LineKind::Section) ++range.end;
@@ -140,7 +131,7 @@ bool TIniFile::FindSection(std::string_view section, SectionRange& range) const 
 
 std::size_t TIniFile::FindKeyIndex(const SectionRange& range, std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (lines_[i].kind == LineKind::Key && SameName(lines_[i].name, key)) return i;
+        if (lines_[i].kind == LineKind::Key && cp1251::equalIgnoringCase1251(lines_[i].name, key)) return i;
     return lines_.size();
 }
 

@@ -8,15 +8,6 @@ namespace plexa {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (cp1251::toUpper(static_cast<unsigned char>(a[i])) !=
-            cp1251::toUpper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool ParseDecimal(std::string_view text, int& value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
@@ -42,7 +33,7 @@ const std::string* TStringListIni::FindValueLine(std::string_view name, std::siz
     for (const std::string& line : lines_) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        if (SameName(std::string_view(line).substr(0, equals), name)) {
+        if (cp1251::equalIgnoringCase1251(std::string_view(line).substr(0, equals), name)) {
             valueStart = equals + 1;
             return &line;
         }

@@ -72,6 +72,18 @@ TEST_F(SimpleManagerTest, GetByNameSharesUntilReleased) {
     EXPECT_NO_THROW(manager_.releaseTable("NotPooled"));
 }
 
+// A name is kept upper-cased by the Windows-1251 table and found by the same
+// table, so a Cyrillic name in other case finds its object too.
+TEST_F(SimpleManagerTest, ACyrillicNameInOtherCaseSharesTheObject) {
+    TSimpleQuery& first = manager_.getQuery("Справка"_ws);
+    EXPECT_EQ(first.poolName(), "СПРАВКА"_w);
+    EXPECT_EQ(&manager_.getQuery("справка"_ws), &first);
+    EXPECT_EQ(manager_.createdCount(), 1);
+    manager_.releaseQuery("СПРАВКА"_ws);
+    manager_.releaseQuery("справка"_ws);
+    EXPECT_FALSE(manager_.hasQuery("Справка"_ws));
+}
+
 // A released query may serve the next taker of any name, but as a new one:
 // nothing of its last use (parameters, their values and kinds, the result,
 // the text) reaches that taker, and a statement missing a value still fails.

@@ -46,6 +46,32 @@ TEST(Cp1251Upper, EveryByteIsUpperOrHasAnUpperThatLowersBack) {
     EXPECT_EQ(cp1251::lower("ЁЛКА Мир"_w), "ёлка мир"_w);
 }
 
+// The two case-insensitive comparisons differ only in what they fold.
+TEST(Cp1251Compare, AsciiFoldingAndWindows1251Folding) {
+    struct Case { std::string_view a, b; bool ascii, cp1251; };
+    const Case cases[] = {
+        {"IN_PayDate", "in_paydate", true, true},
+        {"", "", true, true},
+        {"abc", "abcd", false, false},
+        {"Справка"_w, "СПРАВКА"_w, false, true},
+        {"ёлка"_w, "ЁЛКА"_w, false, true},
+        {"Справка"_w, "Справка"_w, true, true},
+        // Bytes 0x20 apart that are not letters of one another.
+        {"@", "`", false, false},
+        {"[", "{", false, false},
+        {"1", "\x11", false, false},
+        // 0xC0 'А' and 0xE0 'а' are 0x20 apart: only the Windows-1251 table folds them.
+        {"\xC0", "\xE0", false, true},
+        {"a-b", "A_B", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp1251::equalIgnoringAsciiCase(c.a, c.b), c.ascii) << cp1251::toUtf8(c.a) << " / " << cp1251::toUtf8(c.b);
+        EXPECT_EQ(cp1251::equalIgnoringCase1251(c.a, c.b), c.cp1251) << cp1251::toUtf8(c.a) << " / " << cp1251::toUtf8(c.b);
+        EXPECT_EQ(cp1251::equalIgnoringCase1251(c.b, c.a), c.cp1251) << "symmetric";
+    }
+    static_assert(cp1251::equalIgnoringAsciiCase("Firebird", "FIREBIRD"));
+}
+
 TEST(Cp1251Utf8, RoundTripOverEveryPrintableByte) {
     std::string all;
     for (int b = 0x20; b <= 0xFF; ++b)

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/Cp1251.h"
+
 namespace desk {
 namespace {
 
@@ -69,9 +71,7 @@ std::string roleOf(const SessionOptions& session) {
     std::string role = session.dbRole.empty() ? installationSetting("PLEXA_DB_ROLE", "db_role") : session.dbRole;
     role = trimmed(role);
     if (role.empty()) return "PLEXA_DESK";
-    std::string upper = role;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper == "NONE" ? std::string() : role;
+    return plexa::cp1251::equalIgnoringAsciiCase(role, "NONE") ? std::string() : role;
 }
 
 // An embedded file is ":path"; a server's database "host[/port]:path".
