@@ -5,17 +5,16 @@
 // client API directly.
 #include <firebird/Interface.h>
 #include <ibase.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 #include "AbbaRunner.h"
 #include "BenchCommon.h"
+#include "ExportSession.h"
 #include "FloorConnection.h"
 #include "data/SimpleManager.h"
 
@@ -155,9 +154,7 @@ struct Library {
 }  // namespace
 
 std::string CreateBenchDatabase(const std::string& name) {
-    const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/" + name + ".fdb";
+    const std::string path = BenchFolder() + "/" + name + ".fdb";
     ThrowStatusWrapper st(master()->getStatus());
     IProvider* provider = master()->getDispatcher();
     IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -198,7 +195,6 @@ int RunDataLayer(int argc, char** argv) try {
     PrintComparison("insert, all in one transaction", insert, count);
     std::printf("reproduce: build/bench/plexa-bench data-layer%s\n", options.commandTail().c_str());
     PrintResult("data-layer", {{"select", select}, {"insert", insert}}, "rows=" + std::to_string(count));
-    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "data-layer: %s\n", e.what());

@@ -29,12 +29,19 @@ std::string WriteUsersFile() {
     return path;
 }
 
+std::string BenchFolderPath() { return "/tmp/plexa-bench-" + std::to_string(getpid()); }
+
 }  // namespace
 
 std::string BenchFolder() {
-    const std::string folder = "/tmp/plexa-bench-" + std::to_string(getpid());
+    const std::string folder = BenchFolderPath();
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+void RemoveBenchFolder() noexcept {
+    std::error_code ignored;
+    std::filesystem::remove_all(BenchFolderPath(), ignored);
 }
 
 std::string CreateSampleDatabase(const std::string& name) {

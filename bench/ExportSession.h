@@ -9,8 +9,12 @@ namespace plexa::bench {
 // A fresh sample installation (create-db.sh --sample) in the benchmark's folder.
 std::string CreateSampleDatabase(const std::string& name);
 
-// The folder of this run's databases, /tmp/plexa-bench-<pid>.
+// The folder of this run's databases, /tmp/plexa-bench-<pid>, created
+// when it is not there yet.
 std::string BenchFolder();
+// The same folder removed with everything in it, at the end of every run
+// (plexa-bench's main does it, whatever the benchmark's outcome).
+void RemoveBenchFolder() noexcept;
 
 class TExportSession {
 public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -261,20 +262,33 @@ private:
     std::string voucher_;
 };
 
+// The floor builds the bytes the library hands the host, for the invoice and its voucher.
+void CheckInvoiceFloor(TInvoiceFloor& floor, int id, int lines) {
+    std::vector<char> invoice, voucher;
+    LibraryRender(id, rendering::pdtInvoice, invoice);
+    LibraryRender(id, rendering::pdtInvoiceVoucher, voucher);
+    std::string floorVoucher;
+    if (floor.document(id, floorVoucher) != invoice.data() || floorVoucher != voucher.data())
+        throw std::runtime_error("the floor's invoice or voucher differs from the library's for " +
+                                 std::to_string(lines) + " lines");
+}
+
 }  // namespace
+
+TFloorRender InvoiceFloorFor(const std::string& database, const std::string& folder, int id, int lines) {
+    InsertInvoiceDocument(database, id, lines);
+    auto floor = std::make_shared<TInvoiceFloor>(database, folder);
+    CheckInvoiceFloor(*floor, id, lines);
+    return [floor, id](std::vector<char>& buffer) { floor->render(id, buffer); };
+}
 
 void RunInvoiceRender(const TRenderRun& run, TRenderParts& parts) {
     for (int lines : kRenderLineCounts) InsertInvoiceDocument(run.database, InvoiceId(lines), lines);
     TInvoiceFloor floor(run.database, run.floorFolder);
-    std::vector<char> libraryBuffer, floorBuffer, libraryVoucher;
+    std::vector<char> libraryBuffer, floorBuffer;
     for (int lines : run.measured) {
         const int id = InvoiceId(lines);
-        LibraryRender(id, rendering::pdtInvoice, libraryBuffer);
-        LibraryRender(id, rendering::pdtInvoiceVoucher, libraryVoucher);
-        std::string voucher;
-        if (floor.document(id, voucher) != libraryBuffer.data() || voucher != libraryVoucher.data())
-            throw std::runtime_error("the floor's invoice or voucher differs from the library's for " +
-                                     std::to_string(lines) + " lines");
+        CheckInvoiceFloor(floor, id, lines);
         const int n = CallsFor(run, lines);
         const TComparison c = CompareAbba(
             run.options, {"library", [&] { for (int i = 0; i < n; ++i) LibraryRender(id, rendering::pdtInvoice, libraryBuffer); }},

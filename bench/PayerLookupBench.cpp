@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -244,7 +243,6 @@ int RunPayerLookup(int argc, char** argv) try {
     std::printf("reproduce: build/bench/plexa-bench payer-lookup%s\n", options.commandTail().c_str());
     PrintResult("payer-lookup", overFloor, extra);
     for (TSizedDatabase& db : dbs) db.floor.reset();
-    std::filesystem::remove_all(BenchFolder());
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "payer-lookup: %s\n", e.what());

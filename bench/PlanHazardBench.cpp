@@ -19,7 +19,6 @@
 // ratio before. --orders 5 makes every payment's identifier list one of
 // eight.
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,7 +78,6 @@ int RunPlanHazard(int argc, char** argv) {
                       "growth=%.3f floor_growth=%.3f relative_growth=%.3f documents=%d statistics=%s payments=%d orders=%d",
                       growth, floorGrowth, relativeGrowth, documents, statistics.c_str(), payments, perPayment);
         PrintResult("plan-hazard", {{"after", after}, {"before", before}}, extra);
-        std::filesystem::remove_all(BenchFolder());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plan-hazard: %s\n", e.what());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +139,17 @@ void InsertCashDocument(const std::string& path, int id, int lines) {
             .run({}, nullptr);
 }
 
+// The floor builds the bytes the library hands the host, for the order and its voucher.
+void CheckCashFloor(TFloor& floor, int id, int lines) {
+    std::vector<char> order, voucher;
+    LibraryRender(id, rendering::pdtCashOrder, order);
+    LibraryRender(id, rendering::pdtOrderVoucher, voucher);
+    std::string floorVoucher;
+    if (floor.document(id, &floorVoucher) != order.data() || floorVoucher != voucher.data())
+        throw std::runtime_error("the floor's cash receipt order or voucher differs from the library's for " +
+                                 std::to_string(lines) + " lines");
+}
+
 }  // namespace
 
 void LibraryRender(int id, int docType, std::vector<char>& buffer) {
@@ -147,17 +159,19 @@ void LibraryRender(int id, int docType, std::vector<char>& buffer) {
     PayDocGetTextStepTwo(buffer.data());
 }
 
+TFloorRender CashFloorFor(const std::string& database, const std::string& folder, int id, int lines) {
+    InsertCashDocument(database, id, lines);
+    auto floor = std::make_shared<TFloor>(database, folder);
+    CheckCashFloor(*floor, id, lines);
+    return [floor, id](std::vector<char>& buffer) { floor->render(id, buffer); };
+}
+
 void RunCashRender(const TRenderRun& run, TRenderParts& parts) {
     for (int lines : kRenderLineCounts) InsertCashDocument(run.database, lines, lines);
     TFloor floor(run.database, run.floorFolder);
-    std::vector<char> libraryBuffer, floorBuffer, libraryVoucher;
+    std::vector<char> libraryBuffer, floorBuffer;
     for (int lines : run.measured) {
-        LibraryRender(lines, rendering::pdtCashOrder, libraryBuffer);
-        LibraryRender(lines, rendering::pdtOrderVoucher, libraryVoucher);
-        std::string voucher;
-        if (floor.document(lines, &voucher) != libraryBuffer.data() || voucher != libraryVoucher.data())
-            throw std::runtime_error("the floor's cash receipt order or voucher differs from the library's for " +
-                                     std::to_string(lines) + " lines");
+        CheckCashFloor(floor, lines, lines);
         const int n = CallsFor(run, lines);
         const TComparison c = CompareAbba(
             run.options, {"library", [&] { for (int i = 0; i < n; ++i) LibraryRender(lines, rendering::pdtCashOrder, libraryBuffer); }},
@@ -200,7 +214,6 @@ int RunRender(int argc, char** argv) {
         std::printf("reproduce: build/bench/plexa-bench render%s\n", options.commandTail().c_str());
         PrintResult("render", parts, "calls=" + std::to_string(calls) + " document=" + document);
         session.close();
-        std::filesystem::remove_all(BenchFolder() + "/floor-files");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render: %s\n", e.what());

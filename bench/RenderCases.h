@@ -4,6 +4,7 @@
 // library hands the host, and then compares the two sides for 1, 10 and
 // 100 lines.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,15 @@ inline int CallsFor(const TRenderRun& run, int lines) { return lines == 100 ? st
 void RunCashRender(const TRenderRun& run, TRenderParts& parts);
 // The invoice with its voucher and bank appendix; parts "invoice_lines<N>".
 void RunInvoiceRender(const TRenderRun& run, TRenderParts& parts);
+
+// A case's document and its floor for another benchmark (growth): the
+// document of `lines` lines written into the database under `id`, and the
+// floor's rendering of it as one StepOne + StepTwo, its bytes checked
+// against the library's first. The library's session must be open on the
+// database; the floor writes its files into `folder`.
+using TFloorRender = std::function<void(std::vector<char>& buffer)>;
+TFloorRender CashFloorFor(const std::string& database, const std::string& folder, int id, int lines);
+TFloorRender InvoiceFloorFor(const std::string& database, const std::string& folder, int id, int lines);
 
 // PayDocGetTextStepOne and PayDocGetTextStepTwo of one document type
 // through the exports: the text as the host gets it.

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -268,7 +267,6 @@ int RunTaxOrders(int argc, char** argv) {
         PrintComparison("tax orders, one transaction each, via " + via, orders, count);
         std::printf("reproduce: build/bench/plexa-bench tax-orders%s\n", options.commandTail().c_str());
         PrintResult("tax-orders", {{"create", orders}}, "orders=" + std::to_string(count) + " via=" + via);
-        std::filesystem::remove_all(BenchFolder());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tax-orders: %s\n", e.what());

@@ -2,11 +2,35 @@
 // database work done directly through the Firebird client API) in one run
 // and ends with one line "RESULT <name> ratio=<library/floor> ...". The
 // rules of the comparison are those of AbbaRunner.h.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "BenchCommon.h"
+#include "ExportSession.h"
+
+namespace {
+
+int RunBenchmark(const std::string& name, int argc, char** argv) {
+    using namespace plexa::bench;
+    if (name == "data-layer") return RunDataLayer(argc, argv);
+    if (name == "payer-lookup") return RunPayerLookup(argc, argv);
+    if (name == "tax-orders") return RunTaxOrders(argc, argv);
+    if (name == "takings") return RunTakings(argc, argv);
+    if (name == "pay") return RunPay(argc, argv);
+    if (name == "pay-desks") return RunPayDesks(argc, argv);
+    if (name == "pay-desk-worker") return RunPayDeskWorker(argc, argv);
+    if (name == "growth") return RunGrowth(argc, argv);
+    if (name == "plan-hazard") return RunPlanHazard(argc, argv);
+    if (name == "render") return RunRender(argc, argv);
+    std::fprintf(stderr, "plexa-bench: unknown benchmark %s\n", name.c_str());
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -17,20 +41,25 @@ int main(int argc, char** argv) {
                      "  takings [--size N]\n  pay [--payments N] [--orders N]\n"
                      "  pay-desks [--desks N] [--seconds N] [--orders N] [--without-line 1] [--against floor|no-line]\n"
                      "  plan-hazard [--documents N] [--statistics scripts|fresh] [--payments N] [--orders N]\n"
-                     "  growth [--small N] [--large N] [--statistics scripts|fresh] [--calls N] [--orders N]\n");
+                     "  growth [--small N] [--large N] [--statistics scripts|fresh] [--calls N] [--orders N] [--lines N]\n");
         return 2;
     }
     const std::string name = argv[1];
-    if (name == "data-layer") return plexa::bench::RunDataLayer(argc - 2, argv + 2);
-    if (name == "payer-lookup") return plexa::bench::RunPayerLookup(argc - 2, argv + 2);
-    if (name == "tax-orders") return plexa::bench::RunTaxOrders(argc - 2, argv + 2);
-    if (name == "takings") return plexa::bench::RunTakings(argc - 2, argv + 2);
-    if (name == "pay") return plexa::bench::RunPay(argc - 2, argv + 2);
-    if (name == "pay-desks") return plexa::bench::RunPayDesks(argc - 2, argv + 2);
-    if (name == "pay-desk-worker") return plexa::bench::RunPayDeskWorker(argc - 2, argv + 2);
-    if (name == "growth") return plexa::bench::RunGrowth(argc - 2, argv + 2);
-    if (name == "plan-hazard") return plexa::bench::RunPlanHazard(argc - 2, argv + 2);
-    if (name == "render") return plexa::bench::RunRender(argc - 2, argv + 2);
-    std::fprintf(stderr, "plexa-bench: unknown benchmark %s\n", name.c_str());
-    return 2;
+    int result = 2;
+    try {
+        result = RunBenchmark(name, argc - 2, argv + 2);
+    } catch (...) {
+        // A benchmark reports its own failures; this is the last resort, so
+        // that the run folder goes all the same.
+        std::fprintf(stderr, "plexa-bench %s: an exception of an unknown kind\n", name.c_str());
+        result = 1;
+    }
+    // The run's databases and files go at the end, also after a failure,
+    // unless PLEXA_BENCH_KEEP=1 asks to keep them for a look.
+    if (const char* keep = std::getenv("PLEXA_BENCH_KEEP"); keep && std::strcmp(keep, "1") == 0)
+        std::fprintf(stderr, "plexa-bench: the run folder /tmp/plexa-bench-%d stays (PLEXA_BENCH_KEEP=1)\n",
+                     static_cast<int>(getpid()));
+    else
+        plexa::bench::RemoveBenchFolder();
+    return result;
 }
