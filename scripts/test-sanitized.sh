@@ -19,7 +19,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_
 cmake --build "$build" -j"$(nproc)" --target plexa_unit_tests plexa_integration_tests plexa_host_tests \
   plexa_companion_tests
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=1}"
+# The leak checker's record of dynamic thread-local storage takes some
+# blocks of this C library for those of an older layout and then crashes
+# reading them at exit ("Tracer caught signal 11"), depending only on where
+# the blocks happen to lie; intercept_tls_get_addr=0 leaves that record out
+# (leaks are still found).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=1:intercept_tls_get_addr=0}"
 # What the Firebird client library keeps until the process ends is not a leak of ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

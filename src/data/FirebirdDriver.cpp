@@ -12,6 +12,7 @@
 #include "data/DbDriver.h"
 #include "data/DbErrorCodes.h"
 #include "data/FirebirdClient.h"
+#include "data/FirebirdOwned.h"
 
 namespace plexa::data {
 namespace {
@@ -61,30 +62,6 @@ TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
     throw EDatabaseError(text, codesOf(e.getStatus()->getErrors(), duringCommit));
 }
 
-// A status wrapper keeps the error vector of one failure; every call clears
-// it first, and a failure leaves with a copy of it, so a connection uses one
-// for all its calls (making one costs an allocation under a lock).
-struct Status {
-    IStatus* raw = master()->getStatus();
-    ThrowStatusWrapper wrapper{raw};
-    Status() = default;
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ~Status() { raw->dispose(); }
-    ThrowStatusWrapper* operator&() { return &wrapper; }
-};
-
-// Owns one interface object of the client library and releases it.
-template <typename T>
-struct Released {
-    T* ptr = nullptr;
-    explicit Released(T* p) : ptr(p) {}
-    Released(const Released&) = delete;
-    Released& operator=(const Released&) = delete;
-    ~Released() {
-        if (ptr) ptr->release();
-    }
-};
 
 // The parameter block of a transaction with the given options.
 std::vector<unsigned char> transactionParameters(const TTransactionOptions& options) {
@@ -178,11 +155,12 @@ struct MessageLayout {
     };
     std::vector<Column> columns;
     std::vector<unsigned char> buffer;
-    IMessageMetadata* metadata = nullptr;
+    TFbOwned<IMessageMetadata> metadata;
 
-    void describe(IMessageMetadata* meta, bool withNames) {
-        Status st;
-        metadata = meta;
+    void describe(TFbOwned<IMessageMetadata> described, bool withNames) {
+        TFbStatus st;
+        metadata = std::move(described);
+        IMessageMetadata* meta = metadata.get();
         const unsigned count = meta->getCount(&st);
         columns.resize(count);
         for (unsigned i = 0; i < count; ++i) {
@@ -196,9 +174,6 @@ struct MessageLayout {
             if (withNames) c.name = meta->getAlias(&st, i);
         }
         buffer.assign(meta->getMessageLength(&st), 0);
-    }
-    ~MessageLayout() {
-        if (metadata) metadata->release();
     }
     void setNull(const Column& c, bool isNull) {
         const short flag = isNull ? -1 : 0;
@@ -223,7 +198,7 @@ struct MessageLayout {
 
 class FirebirdStatement final : public IDbStatement {
 public:
-    FirebirdStatement(FirebirdConnection& owner, IStatement* statement);
+    FirebirdStatement(FirebirdConnection& owner, TFbOwned<IStatement> statement);
     ~FirebirdStatement() override;
     std::size_t paramCount() const override { return input_.columns.size(); }
     uint64_t execute(const std::vector<const TSimpleParam*>& params, TDataSet* result, TRowCount count) override;
@@ -239,7 +214,7 @@ private:
     void describeResult(TDataSet& result) const;
 
     FirebirdConnection& owner_;
-    IStatement* statement_;
+    TFbOwned<IStatement> statement_;
     unsigned type_ = 0;
     bool writes_ = false;  // a select seen to write; never again read-only
     MessageLayout input_;
@@ -255,52 +230,35 @@ public:
         const std::string database = s.host.empty()
                                          ? s.database
                                          : s.host + "/" + std::to_string(s.port) + ":" + s.database;
-        Status st;
+        TFbStatus st;
         try {
-            IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-            struct Disposer {
-                IXpbBuilder* b;
-                explicit Disposer(IXpbBuilder* builder) : b(builder) {}
-                Disposer(const Disposer&) = delete;
-                Disposer& operator=(const Disposer&) = delete;
-                ~Disposer() { b->dispose(); }
-            } disposeDpb{dpb};
+            TFbOwned<IXpbBuilder> dpb{master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0)};
             dpb->insertString(&st, isc_dpb_user_name, s.userName.c_str());
             dpb->insertString(&st, isc_dpb_password, s.password.c_str());
             if (!s.role.empty()) dpb->insertString(&st, isc_dpb_sql_role_name, s.role.c_str());
             dpb->insertString(&st, isc_dpb_lc_ctype, s.serverCharSet.empty() ? "WIN1251" : s.serverCharSet.c_str());
             dpb->insertInt(&st, isc_dpb_sql_dialect, s.sqlDialect);
-            provider_ = master()->getDispatcher();
-            attachment_ = provider_->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st),
-                                                    dpb->getBuffer(&st));
+            TFbOwned<IProvider> provider{master()->getDispatcher()};
+            attachment_.reset(
+                provider->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+            provider_ = std::move(provider);
             sqlDialect_ = static_cast<unsigned>(s.sqlDialect);
         } catch (const FbException& e) {
-            releaseProvider();
             raise(e);
         }
     }
 
     void close() override {
         statements_.clear();
-        if (transaction_) {
-            Status st;
-            try {
-                transaction_->rollback(&st);
-            } catch (const FbException&) {
-                transaction_->release();
-            }
-            transaction_ = nullptr;
-        }
-        if (attachment_) {
-            Status st;
-            try {
-                attachment_->detach(&st);
-            } catch (const FbException&) {
-                attachment_->release();
-            }
-            attachment_ = nullptr;
-        }
-        releaseProvider();
+        transaction_.endOrRelease([](ITransaction* tra) {
+            TFbStatus st;
+            tra->rollback(&st);
+        });
+        attachment_.endOrRelease([](IAttachment* attachment) {
+            TFbStatus st;
+            attachment->detach(&st);
+        });
+        provider_.reset();
     }
 
     void abandon() override {
@@ -309,7 +267,7 @@ public:
             // the roll back and the detach that follow fail without a round
             // trip: a server that has ended the attachment may leave a
             // request unanswered for good.
-            Status st;
+            TFbStatus st;
             try {
                 attachment_->cancelOperation(&st, fb_cancel_abort);
             } catch (const FbException&) {
@@ -318,7 +276,7 @@ public:
         close();
     }
 
-    bool isOpen() const override { return attachment_ != nullptr; }
+    bool isOpen() const override { return static_cast<bool>(attachment_); }
 
     // The status of the connection's calls, made at the first: a connection
     // object asks nothing of the client library before it connects.
@@ -334,24 +292,24 @@ public:
 
     void commit() override { endTransaction(true); }
     void rollback() override { endTransaction(false); }
-    bool inTransaction() const override { return transaction_ != nullptr; }
+    bool inTransaction() const override { return static_cast<bool>(transaction_); }
 
     IDbStatement& prepare(const std::string& sql) override {
         auto found = statements_.find(sql);
         if (found != statements_.end()) return *found->second;
         requireOpen();
         ScopedTransaction scoped(*this);
-        Status st;
-        IStatement* statement = nullptr;
+        TFbStatus st;
+        TFbOwned<IStatement> statement;
         try {
-            statement = attachment_->prepare(&st, scoped.get(), 0, sql.c_str(), sqlDialect_,
-                                             IStatement::PREPARE_PREFETCH_METADATA);
+            statement.reset(attachment_->prepare(&st, scoped.get(), 0, sql.c_str(), sqlDialect_,
+                                                 IStatement::PREPARE_PREFETCH_METADATA));
         } catch (const FbException& e) {
             scoped.finish(false);
             raise(e);
         }
         scoped.finish(true);
-        auto stmt = std::make_unique<FirebirdStatement>(*this, statement);
+        auto stmt = std::make_unique<FirebirdStatement>(*this, std::move(statement));
         IDbStatement& ref = *stmt;
         statements_.emplace(sql, std::move(stmt));
         return ref;
@@ -366,7 +324,7 @@ public:
         return plans;
     }
 
-    IAttachment* attachment() const { return attachment_; }
+    IAttachment* attachment() const { return attachment_.get(); }
 
     // The transaction a statement runs in: the open one, or a short one of
     // its own that commits when the statement is done.
@@ -376,39 +334,33 @@ public:
         // the server starts such a read-committed one without registering it
         // and its commit costs nothing.
         explicit ScopedTransaction(FirebirdConnection& c, bool readOnly = false) : connection_(c) {
-            if (c.transaction_) {
-                tra_ = c.transaction_;
-            } else {
-                tra_ = readOnly ? c.beginTransaction(kReadOnly, sizeof kReadOnly)
+            if (!c.transaction_)
+                own_ = readOnly ? c.beginTransaction(kReadOnly, sizeof kReadOnly)
                                 : c.beginTransaction(kReadWrite, sizeof kReadWrite);
-                own_ = true;
-            }
         }
         ScopedTransaction(const ScopedTransaction&) = delete;
         ScopedTransaction& operator=(const ScopedTransaction&) = delete;
-        bool own() const { return own_; }
         // A roll back never raises: finish raises only a failed commit.
         ~ScopedTransaction() { finish(false); }  // NOLINT(bugprone-exception-escape)
-        ITransaction* get() const { return tra_; }
+        ITransaction* get() const { return own_ ? own_.get() : connection_.transaction_.get(); }
+        // Ends the own transaction; a failed end releases it.
         void finish(bool commit) {
-            if (!own_ || !tra_) return;
-            own_ = false;
+            if (!own_) return;
+            TFbOwned<ITransaction> tra = std::move(own_);
             ThrowStatusWrapper* st = connection_.status();
             try {
-                if (commit) tra_->commit(st);
-                else tra_->rollback(st);
+                tra.end([&](ITransaction* t) {
+                    if (commit) t->commit(st);
+                    else t->rollback(st);
+                });
             } catch (const FbException& e) {
-                tra_->release();
-                tra_ = nullptr;
                 if (commit) raise(e, true);
             }
-            tra_ = nullptr;
         }
 
     private:
         FirebirdConnection& connection_;
-        ITransaction* tra_ = nullptr;
-        bool own_ = false;
+        TFbOwned<ITransaction> own_;
     };
 
 private:
@@ -423,14 +375,14 @@ private:
     static constexpr unsigned char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                                   isc_tpb_rec_version, isc_tpb_wait};
 
-    ITransaction* beginTransaction(const TTransactionOptions& options) {
+    TFbOwned<ITransaction> beginTransaction(const TTransactionOptions& options) {
         const std::vector<unsigned char> tpb = transactionParameters(options);
         return beginTransaction(tpb.data(), tpb.size());
     }
-    ITransaction* beginTransaction(const unsigned char* tpb, std::size_t length) {
+    TFbOwned<ITransaction> beginTransaction(const unsigned char* tpb, std::size_t length) {
         requireOpen();
         try {
-            return attachment_->startTransaction(status(), static_cast<unsigned>(length), tpb);
+            return TFbOwned<ITransaction>{attachment_->startTransaction(status(), static_cast<unsigned>(length), tpb)};
         } catch (const FbException& e) {
             raise(e);
         }
@@ -438,65 +390,55 @@ private:
 
     void endTransaction(bool commit) {
         if (!transaction_) return;
-        ITransaction* tra = transaction_;
-        transaction_ = nullptr;
+        TFbOwned<ITransaction> tra = std::move(transaction_);
         try {
-            if (commit) tra->commit(status());
-            else tra->rollback(status());
+            tra.end([&](ITransaction* t) {
+                if (commit) t->commit(status());
+                else t->rollback(status());
+            });
         } catch (const FbException& e) {
             // The server keeps the transaction when a commit fails; roll it
             // back so that nothing of it stays half-done.
-            try {
-                Status st2;
-                tra->rollback(&st2);
-            } catch (const FbException&) {
-                tra->release();
-            }
+            tra.endOrRelease([](ITransaction* t) {
+                TFbStatus st2;
+                t->rollback(&st2);
+            });
             raise(e, commit);
         }
     }
 
-    void releaseProvider() {
-        if (provider_) {
-            provider_->release();
-            provider_ = nullptr;
-        }
-    }
-
-    std::optional<Status> status_;
-    IProvider* provider_ = nullptr;
-    IAttachment* attachment_ = nullptr;
-    ITransaction* transaction_ = nullptr;
+    // Every call clears its status first, so a connection uses one for all
+    // its calls (making one costs an allocation under a lock).
+    std::optional<TFbStatus> status_;
+    TFbOwned<IProvider> provider_;
+    TFbOwned<IAttachment> attachment_;
+    TFbOwned<ITransaction> transaction_;
     unsigned sqlDialect_ = 1;
     std::unordered_map<std::string, std::unique_ptr<FirebirdStatement>> statements_;
 };
 
-FirebirdStatement::FirebirdStatement(FirebirdConnection& owner, IStatement* statement)
-    : owner_(owner), statement_(statement) {
-    Status st;
+// A failure here leaves the statement to its owner, which releases it.
+FirebirdStatement::FirebirdStatement(FirebirdConnection& owner, TFbOwned<IStatement> statement)
+    : owner_(owner), statement_(std::move(statement)) {
+    TFbStatus st;
     try {
         type_ = statement_->getType(&st);
-        input_.describe(statement_->getInputMetadata(&st), false);
-        output_.describe(statement_->getOutputMetadata(&st), true);
+        input_.describe(TFbOwned<IMessageMetadata>{statement_->getInputMetadata(&st)}, false);
+        output_.describe(TFbOwned<IMessageMetadata>{statement_->getOutputMetadata(&st)}, true);
     } catch (const FbException& e) {
-        statement_->release();
-        statement_ = nullptr;
         raise(e);
     }
 }
 
 FirebirdStatement::~FirebirdStatement() {
-    if (!statement_) return;
-    Status st;
-    try {
-        statement_->free(&st);
-    } catch (const FbException&) {
-        statement_->release();
-    }
+    statement_.endOrRelease([](IStatement* statement) {
+        TFbStatus st;
+        statement->free(&st);
+    });
 }
 
 std::string FirebirdStatement::plan() const {
-    Status st;
+    TFbStatus st;
     try {
         const char* text = statement_->getPlan(&st, true);
         return text ? text : "";
@@ -533,7 +475,7 @@ uint64_t FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params
     uint64_t affected = 0;
     try {
         bind(params, tra);
-        IMessageMetadata* in = input_.columns.empty() ? nullptr : input_.metadata;
+        IMessageMetadata* in = input_.columns.empty() ? nullptr : input_.metadata.get();
         void* inBuf = input_.columns.empty() ? nullptr : input_.buffer.data();
         const bool selects = type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
         if (result) {
@@ -542,16 +484,15 @@ uint64_t FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params
             result->setActive(true);
         }
         if (selects) {
-            Released<IResultSet> cursor{statement_->openCursor(st, tra, in, inBuf, output_.metadata, 0)};
-            while (cursor.ptr->fetchNext(st, output_.buffer.data()) == IStatus::RESULT_OK) {
+            TFbOwned<IResultSet> cursor{statement_->openCursor(st, tra, in, inBuf, output_.metadata.get(), 0)};
+            while (cursor->fetchNext(st, output_.buffer.data()) == IStatus::RESULT_OK) {
                 if (!result) break;
                 readRow(*result, tra);
             }
-            cursor.ptr->close(st);
-            cursor.ptr = nullptr;
+            cursor.end([&](IResultSet* rows) { rows->close(st); });
         } else {
             const bool returns = !output_.columns.empty();
-            statement_->execute(st, tra, in, inBuf, returns ? output_.metadata : nullptr,
+            statement_->execute(st, tra, in, inBuf, returns ? output_.metadata.get() : nullptr,
                                 returns ? output_.buffer.data() : nullptr);
             if (count == TRowCount::Count) affected = statement_->getAffectedRecords(st);
             if (result && returns) readRow(*result, tra);
@@ -637,15 +578,14 @@ void FirebirdStatement::bindValue(const MessageLayout::Column& c, const TSimpleP
         case SQL_BOOLEAN: input_.put<FB_BOOLEAN>(c, v.asBoolean() ? FB_TRUE : FB_FALSE); break;
         case SQL_BLOB: {
             const std::string bytes = v.asString();
-            Status st;
+            TFbStatus st;
             ISC_QUAD id{};
-            Released<IBlob> blob{owner_.attachment()->createBlob(&st, tra, &id, 0, nullptr)};
+            TFbOwned<IBlob> blob{owner_.attachment()->createBlob(&st, tra, &id, 0, nullptr)};
             for (std::size_t at = 0; at < bytes.size(); at += kBlobSegment) {
                 const auto n = static_cast<unsigned>(std::min<std::size_t>(kBlobSegment, bytes.size() - at));
-                blob.ptr->putSegment(&st, n, bytes.data() + at);
+                blob->putSegment(&st, n, bytes.data() + at);
             }
-            blob.ptr->close(&st);
-            blob.ptr = nullptr;
+            blob.end([&](IBlob* written) { written->close(&st); });
             input_.put<ISC_QUAD>(c, id);
             break;
         }
@@ -655,18 +595,17 @@ void FirebirdStatement::bindValue(const MessageLayout::Column& c, const TSimpleP
 }
 
 std::string FirebirdStatement::readBlob(ISC_QUAD id, ITransaction* tra) {
-    Status st;
-    Released<IBlob> blob{owner_.attachment()->openBlob(&st, tra, &id, 0, nullptr)};
+    TFbStatus st;
+    TFbOwned<IBlob> blob{owner_.attachment()->openBlob(&st, tra, &id, 0, nullptr)};
     std::string bytes;
     char chunk[kBlobSegment];
     for (;;) {
         unsigned got = 0;
-        const int rc = blob.ptr->getSegment(&st, sizeof chunk, chunk, &got);
+        const int rc = blob->getSegment(&st, sizeof chunk, chunk, &got);
         if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT) break;
         bytes.append(chunk, got);
     }
-    blob.ptr->close(&st);
-    blob.ptr = nullptr;
+    blob.end([&](IBlob* read) { read->close(&st); });
     return bytes;
 }
 

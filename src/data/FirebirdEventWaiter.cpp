@@ -12,6 +12,7 @@
 
 #include "data/DbEventWaiter.h"
 #include "data/FirebirdClient.h"
+#include "data/FirebirdOwned.h"
 
 namespace plexa::data {
 namespace {
@@ -25,13 +26,6 @@ std::string statusText(const FbException& e) {
     master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
     return text;
 }
-
-struct Status {
-    IStatus* raw = master()->getStatus();
-    ThrowStatusWrapper wrapper{raw};
-    ~Status() { raw->dispose(); }
-    ThrowStatusWrapper* operator&() { return &wrapper; }
-};
 
 class PlainEventWaiter final : public IDbEventWaiter {
 public:
@@ -98,21 +92,19 @@ private:
 
 class FirebirdEventWaiter final : public IDbEventWaiter {
 public:
-    FirebirdEventWaiter(IProvider* provider, IAttachment* attachment)
-        : provider_(provider), attachment_(attachment), delivery_(std::make_shared<Delivery>()),
+    FirebirdEventWaiter(TFbOwned<IProvider> provider, TFbOwned<IAttachment> attachment)
+        : provider_(std::move(provider)), attachment_(std::move(attachment)), delivery_(std::make_shared<Delivery>()),
           callback_(new EventCallback(delivery_)) {}
 
     ~FirebirdEventWaiter() override {
         cancelPending();
-        Status st;
-        try {
-            attachment_->detach(&st);
-        } catch (const FbException&) {
-            attachment_->release();
-        }
-        provider_->release();
+        attachment_.endOrRelease([](IAttachment* attachment) {
+            TFbStatus st;
+            attachment->detach(&st);
+        });
+        provider_.reset();
         // Released after the detach: no delivery can reach it any more.
-        callback_->release();
+        callback_.reset();
     }
 
     void arm(const std::string& eventName) override {
@@ -167,8 +159,7 @@ private:
             delivery_->delivered = false;
             counts.swap(delivery_->counts);
         }
-        events_->release();
-        events_ = nullptr;
+        events_.reset();
         if (counts.size() == block_.size()) {
             // The first delivery of a name only reports its count so far.
             if (primed_ && eventCount(counts) > eventCount(block_)) wakePending_ = true;
@@ -179,34 +170,32 @@ private:
     }
 
     void queue() {
-        Status st;
+        TFbStatus st;
         try {
-            events_ = attachment_->queEvents(&st, callback_, static_cast<unsigned>(block_.size()), block_.data());
+            events_.reset(
+                attachment_->queEvents(&st, callback_.get(), static_cast<unsigned>(block_.size()), block_.data()));
         } catch (const FbException&) {
             // Events stop; the waiter goes on as a plain one.
-            events_ = nullptr;
+            events_.reset();
             broken_ = true;
         }
     }
 
     void cancelPending() {
         if (!events_) return;
-        Status st;
-        try {
-            events_->cancel(&st);
-        } catch (const FbException&) {
-            events_->release();
-        }
-        events_ = nullptr;
+        events_.endOrRelease([](IEvents* events) {
+            TFbStatus st;
+            events->cancel(&st);
+        });
         std::lock_guard guard(delivery_->lock);
         delivery_->delivered = false;
     }
 
-    IProvider* provider_;
-    IAttachment* attachment_;
+    TFbOwned<IProvider> provider_;
+    TFbOwned<IAttachment> attachment_;
     std::shared_ptr<Delivery> delivery_;
-    EventCallback* callback_;
-    IEvents* events_ = nullptr;
+    TFbOwned<EventCallback> callback_;
+    TFbOwned<IEvents> events_;
     std::string name_;
     std::vector<unsigned char> block_;
     bool wakePending_ = false;
@@ -225,24 +214,19 @@ std::unique_ptr<IDbEventWaiter> OpenEventWaiter(const TSimpleDatabase& like, std
     }
     const std::string database =
         like.host().empty() ? like.database() : like.host() + "/" + std::to_string(like.port()) + ":" + like.database();
-    IProvider* provider = master()->getDispatcher();
-    Status st;
+    TFbOwned<IProvider> provider{master()->getDispatcher()};
+    TFbStatus st;
     try {
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        struct Disposer {
-            IXpbBuilder* b;
-            ~Disposer() { b->dispose(); }
-        } disposeDpb{dpb};
+        TFbOwned<IXpbBuilder> dpb{master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0)};
         dpb->insertString(&st, isc_dpb_user_name, like.userName().c_str());
         dpb->insertString(&st, isc_dpb_password, like.password().c_str());
         if (!like.role().empty()) dpb->insertString(&st, isc_dpb_sql_role_name, like.role().c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, like.serverCharSet().empty() ? "WIN1251" : like.serverCharSet().c_str());
         dpb->insertInt(&st, isc_dpb_sql_dialect, like.sqlDialect());
-        IAttachment* attachment =
-            provider->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        return std::make_unique<FirebirdEventWaiter>(provider, attachment);
+        TFbOwned<IAttachment> attachment{
+            provider->attachDatabase(&st, database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st))};
+        return std::make_unique<FirebirdEventWaiter>(std::move(provider), std::move(attachment));
     } catch (const FbException& e) {
-        provider->release();
         if (why) *why = statusText(e);
         return PlainWaiter();
     }

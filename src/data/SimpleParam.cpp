@@ -107,7 +107,7 @@ TSimpleParams& TSimpleParam::subConditions() {
 
 bool TSimpleParam::hasSubConditions() const { return sub_ && !sub_->empty(); }
 
-TSimpleParam& TSimpleParam::addSubCondition(uint8_t combination, uint8_t op, bool withSecondValue) {
+TSimpleParam& TSimpleParam::addSubCondition(TSqlCombination combination, TSqlOperator op, bool withSecondValue) {
     TSimpleParams& list = subConditions();
     TSimpleParam& sub = list.add(name_ + "_in_" + std::to_string(list.count() + 1));
     sub.combination_ = combination;
@@ -117,11 +117,11 @@ TSimpleParam& TSimpleParam::addSubCondition(uint8_t combination, uint8_t op, boo
     return sub;
 }
 
-TSimpleParam& TSimpleParam::addCondition(uint8_t op, uint8_t combination) {
+TSimpleParam& TSimpleParam::addCondition(TSqlOperator op, TSqlCombination combination) {
     return addSubCondition(combination, op, false);
 }
 
-TSimpleParam& TSimpleParam::addBetween(const TVariant& first, const TVariant& second, uint8_t combination) {
+TSimpleParam& TSimpleParam::addBetween(const TVariant& first, const TVariant& second, TSqlCombination combination) {
     if (first.type() != second.type())
         throw ESimpleParamException("TSimpleParam.Between AFirst and ASecond cannot be different types!!!");
     TSimpleParam& sub = addSubCondition(combination, soBetween, true);
@@ -130,7 +130,7 @@ TSimpleParam& TSimpleParam::addBetween(const TVariant& first, const TVariant& se
     return sub;
 }
 
-std::string ConditionFragment(uint8_t op, const std::string& column, const std::string& param,
+std::string ConditionFragment(TSqlOperator op, const std::string& column, const std::string& param,
                               const std::string& second) {
     static constexpr const char* kWords[] = {"containing", "starting", "=", "<", "<=", ">", ">=", "like"};
     if (op <= soLike) return "(" + column + " " + kWords[op] + " :" + param + ")";

@@ -81,29 +81,29 @@ public:
     dates::TDateTime asDate() const;
 
     // Conditions.
-    uint8_t combination() const { return combination_; }
-    void setCombination(uint8_t c) { combination_ = c; }
-    uint8_t sqlOperator() const { return operator_; }
-    void setSqlOperator(uint8_t op) { operator_ = op; }
+    TSqlCombination combination() const { return combination_; }
+    void setCombination(TSqlCombination c) { combination_ = c; }
+    TSqlOperator sqlOperator() const { return operator_; }
+    void setSqlOperator(TSqlOperator op) { operator_ = op; }
     TSimpleParams& subConditions();
     bool hasSubConditions() const;
     const TSimpleParams* subConditionsOrNull() const { return sub_.get(); }
     TSimpleParam* secondValue() const { return second_.get(); }
 
-    TSimpleParam& addSubCondition(uint8_t combination, uint8_t op, bool withSecondValue);
-    TSimpleParam& addCondition(uint8_t op, uint8_t combination = scAnd);
-    TSimpleParam& addContaining(uint8_t combination = scAnd) { return addCondition(soContaining, combination); }
-    TSimpleParam& addStarting(uint8_t combination = scAnd) { return addCondition(soStarting, combination); }
-    TSimpleParam& addLike(uint8_t combination = scAnd) { return addCondition(soLike, combination); }
-    TSimpleParam& addEqual(uint8_t combination = scAnd) { return addCondition(soEqual, combination); }
-    TSimpleParam& addGreaterOrEqual(uint8_t combination = scAnd) { return addCondition(soGreaterOrEqual, combination); }
-    TSimpleParam& addGreater(uint8_t combination = scAnd) { return addCondition(soGreater, combination); }
-    TSimpleParam& addLess(uint8_t combination = scAnd) { return addCondition(soLess, combination); }
-    TSimpleParam& addLessOrEqual(uint8_t combination = scAnd) { return addCondition(soLessOrEqual, combination); }
-    TSimpleParam& addBetween(const TVariant& first, const TVariant& second, uint8_t combination = scAnd);
-    TSimpleParam& addIn(uint8_t combination = scAnd) { return addCondition(soIn, combination); }
-    TSimpleParam& addIsNull(uint8_t combination = scAnd) { return addCondition(soIsNull, combination); }
-    TSimpleParam& addIsNotNull(uint8_t combination = scAnd) { return addCondition(soIsNotNull, combination); }
+    TSimpleParam& addSubCondition(TSqlCombination combination, TSqlOperator op, bool withSecondValue);
+    TSimpleParam& addCondition(TSqlOperator op, TSqlCombination combination = scAnd);
+    TSimpleParam& addContaining(TSqlCombination combination = scAnd) { return addCondition(soContaining, combination); }
+    TSimpleParam& addStarting(TSqlCombination combination = scAnd) { return addCondition(soStarting, combination); }
+    TSimpleParam& addLike(TSqlCombination combination = scAnd) { return addCondition(soLike, combination); }
+    TSimpleParam& addEqual(TSqlCombination combination = scAnd) { return addCondition(soEqual, combination); }
+    TSimpleParam& addGreaterOrEqual(TSqlCombination combination = scAnd) { return addCondition(soGreaterOrEqual, combination); }
+    TSimpleParam& addGreater(TSqlCombination combination = scAnd) { return addCondition(soGreater, combination); }
+    TSimpleParam& addLess(TSqlCombination combination = scAnd) { return addCondition(soLess, combination); }
+    TSimpleParam& addLessOrEqual(TSqlCombination combination = scAnd) { return addCondition(soLessOrEqual, combination); }
+    TSimpleParam& addBetween(const TVariant& first, const TVariant& second, TSqlCombination combination = scAnd);
+    TSimpleParam& addIn(TSqlCombination combination = scAnd) { return addCondition(soIn, combination); }
+    TSimpleParam& addIsNull(TSqlCombination combination = scAnd) { return addCondition(soIsNull, combination); }
+    TSimpleParam& addIsNotNull(TSqlCombination combination = scAnd) { return addCondition(soIsNotNull, combination); }
 
     // The condition this parameter writes for a where clause.
     std::string conditionText() const;
@@ -119,14 +119,14 @@ private:
     TVariant value_;
     TParamType paramType_ = TParamType::ptUnknown;
     bool bound_ = false;
-    uint8_t combination_ = scAnd;
-    uint8_t operator_ = soEqual;
+    TSqlCombination combination_ = scAnd;
+    TSqlOperator operator_ = soEqual;
     std::unique_ptr<TSimpleParams> sub_;
     std::unique_ptr<TSimpleParam> second_;
 };
 
 // The fragment one operator writes (C column, P parameter, Q second value).
-std::string ConditionFragment(uint8_t op, const std::string& column, const std::string& param,
+std::string ConditionFragment(TSqlOperator op, const std::string& column, const std::string& param,
                               const std::string& second);
 
 class TSimpleParams {

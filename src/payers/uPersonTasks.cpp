@@ -1,5 +1,7 @@
 #include "payers/uPersonTasks.h"
 
+#include <array>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -39,16 +41,16 @@ std::optional<int> FindPerson(data::TSimpleQuery& query, const char* flag, bool 
     return rows.fieldByName("PER_ID").asInteger();
 }
 
-// The texts every new payer row is written with.
-void BindPayerTexts(data::TSimpleQuery& query, const std::string& name, const std::string& egn,
-                    const std::string& nm, const std::string& addr, const std::string& telefon,
-                    const std::string& fax, const std::string& email, const std::string& pk,
-                    const std::string& coment) {
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"PER_NAME", &name},       {"PER_EGN", &egn}, {"PER_NM", &nm},       {"PER_ADDR", &addr},
-        {"PER_TELEFON", &telefon}, {"PER_FAX", &fax}, {"PER_EMAIL", &email}, {"PER_PK", &pk},
-        {"PER_COMENT", &coment}};
-    for (const auto& [column, text] : texts) query.paramByName(column).setAsString(*text);
+// The texts every payer row is written with, by column: the same for a
+// person and a firm (a firm's company number is its PER_EGN).
+constexpr std::pair<const char*, std::string TPayerData::*> kPayerTexts[] = {
+    {"PER_NAME", &TPayerData::name},       {"PER_EGN", &TPayerData::egn}, {"PER_NM", &TPayerData::nm},
+    {"PER_ADDR", &TPayerData::addr},       {"PER_TELEFON", &TPayerData::telefon},
+    {"PER_FAX", &TPayerData::fax},         {"PER_EMAIL", &TPayerData::email},
+    {"PER_PK", &TPayerData::pk},           {"PER_COMENT", &TPayerData::coment}};
+
+void BindPayerTexts(data::TSimpleQuery& query, const TPayerData& payer) {
+    for (const auto& [column, text] : kPayerTexts) query.paramByName(column).setAsString(payer.*text);
 }
 
 int NewPerId(data::TSimpleQuery& query) { return static_cast<int>(query.nextSequenceValue("PER_ID_GEN")); }
@@ -85,18 +87,15 @@ bool PersonTasks::IsFirm(const TPayerData& data) {
 }
 
 int PersonTasks::InsertPayer(const TPayerData& d) {
-    if (IsFirm(d))
-        return CheckFirm(d.name, d.egn, d.inDDS, d.nm, d.addr, d.telefon, d.fax, d.email, d.pk, d.coment, d.molName);
-    return CheckPerson(d.name, d.egn, d.nm, d.addr, d.telefon, d.fax, d.email, d.pk, d.coment);
+    return IsFirm(d) ? CheckFirm(d) : CheckPerson(d);
 }
 
-int PersonTasks::CheckPerson(const std::string& name, const std::string& egn, const std::string& nm,
-                             const std::string& addr, const std::string& telefon, const std::string& fax,
-                             const std::string& email, const std::string& pk, const std::string& coment) {
+int PersonTasks::CheckPerson(const TPayerData& person) {
     return JoinOrStartTransaction([&] {
         data::TPooledQuery query(data::DataManager(), "CheckPerson");
-        if (const auto found = FindPerson(*query, kPersonFlag, strAndcode::isValidPersonalNumber(egn), egn, name)) {
-            UpdatePerson(*found, name, egn, nm, addr, telefon, fax, email, pk, coment);
+        if (const auto found = FindPerson(*query, kPersonFlag, strAndcode::isValidPersonalNumber(person.egn),
+                                          person.egn, person.name)) {
+            UpdatePerson(*found, person);
             return *found;
         }
         const int perId = NewPerId(*query);
@@ -104,7 +103,7 @@ int PersonTasks::CheckPerson(const std::string& name, const std::string& egn, co
         query->paramByName("PER_ID").setAsInteger(perId);
         query->paramByName("PER_TYPE").setAsInteger(kPersonType);
         query->paramByName("PER_FLAG").setAsString(kPersonFlag);
-        BindPayerTexts(*query, name, egn, nm, addr, telefon, fax, email, pk, coment);
+        BindPayerTexts(*query, person);
         query->paramByName("PER_INDDSASK").setAsString("T");
         query->run("insert into PERSONS (PER_ID, PER_TYPE, PER_FLAG, PER_NAME, PER_EGN, PER_NM, PER_ADDR, "
                    "PER_TELEFON, PER_FAX, PER_EMAIL, PER_PK, PER_COMENT, PER_INDDSASK) values (:PER_ID, "
@@ -115,26 +114,25 @@ int PersonTasks::CheckPerson(const std::string& name, const std::string& egn, co
     });
 }
 
-int PersonTasks::CheckFirm(const std::string& name, const std::string& bulstat, const std::string& inDDS,
-                           const std::string& nm, const std::string& addr, const std::string& telefon,
-                           const std::string& fax, const std::string& email, const std::string& pk,
-                           const std::string& coment, const std::string& molName) {
+int PersonTasks::CheckFirm(const TPayerData& firm) {
     return JoinOrStartTransaction([&] {
         data::TPooledQuery query(data::DataManager(), "CheckFirm");
-        if (const auto found = FindPerson(*query, kFirmFlag, strAndcode::isValidCompanyNumber(bulstat), bulstat, name))
+        if (const auto found = FindPerson(*query, kFirmFlag, strAndcode::isValidCompanyNumber(firm.egn), firm.egn,
+                                          firm.name))
             return *found;
         // The representative is found or made even without a name: a firm
-        // always names one.
-        const int molId = CheckPerson(molName, "", nm, addr, "", "", "", pk, "");
+        // always names one. It takes the firm's place, address and postal code.
+        const int molId =
+            CheckPerson(TPayerData{.name = firm.molName, .nm = firm.nm, .addr = firm.addr, .pk = firm.pk});
         const int perId = NewPerId(*query);
         query->reset();
         query->paramByName("PER_ID").setAsInteger(perId);
         query->paramByName("PER_TYPE").setAsInteger(kFirmType);
         query->paramByName("PER_FLAG").setAsString(kFirmFlag);
-        BindPayerTexts(*query, name, bulstat, nm, addr, telefon, fax, email, pk, coment);
-        query->paramByName("PER_INDDS").setAsString(inDDS);
+        BindPayerTexts(*query, firm);
+        query->paramByName("PER_INDDS").setAsString(firm.inDDS);
         query->paramByName("PER_MOL").setAsInteger(molId);
-        query->paramByName("PER_INDDSASK").setAsString(inDDS.empty() ? "F" : "T");
+        query->paramByName("PER_INDDSASK").setAsString(firm.inDDS.empty() ? "F" : "T");
         query->run("insert into PERSONS (PER_ID, PER_TYPE, PER_FLAG, PER_NAME, PER_EGN, PER_INDDS, PER_NM, "
                    "PER_ADDR, PER_TELEFON, PER_FAX, PER_EMAIL, PER_PK, PER_COMENT, PER_MOL, PER_INDDSASK) values "
                    "(:PER_ID, :PER_TYPE, :PER_FLAG, :PER_NAME, :PER_EGN, :PER_INDDS, :PER_NM, :PER_ADDR, "
@@ -144,9 +142,7 @@ int PersonTasks::CheckFirm(const std::string& name, const std::string& bulstat, 
     });
 }
 
-void PersonTasks::UpdatePerson(int perId, const std::string& name, const std::string& egn, const std::string& nm,
-                               const std::string& addr, const std::string& telefon, const std::string& fax,
-                               const std::string& email, const std::string& pk, const std::string& coment) {
+void PersonTasks::UpdatePerson(int perId, const TPayerData& person) {
     JoinOrStartTransaction([&] {
         data::TPooledQuery query(data::DataManager(), "UpdatePerson");
         query->reset();
@@ -154,19 +150,11 @@ void PersonTasks::UpdatePerson(int perId, const std::string& name, const std::st
         data::TDataSet& stored = *query->run("select * from PERSONS where PER_ID = :PER_ID", true);
         stored.first();
         // Computed before the parameters change, while the row is current.
-        const std::pair<const char*, data::TVariant> values[] = {
-            {"PER_NAME", KeepStoredWhenEmpty(name, stored, "PER_NAME")},
-            {"PER_EGN", KeepStoredWhenEmpty(egn, stored, "PER_EGN")},
-            {"PER_NM", KeepStoredWhenEmpty(nm, stored, "PER_NM")},
-            {"PER_ADDR", KeepStoredWhenEmpty(addr, stored, "PER_ADDR")},
-            {"PER_TELEFON", KeepStoredWhenEmpty(telefon, stored, "PER_TELEFON")},
-            {"PER_FAX", KeepStoredWhenEmpty(fax, stored, "PER_FAX")},
-            {"PER_EMAIL", KeepStoredWhenEmpty(email, stored, "PER_EMAIL")},
-            {"PER_PK", KeepStoredWhenEmpty(pk, stored, "PER_PK")},
-            {"PER_COMENT", KeepStoredWhenEmpty(coment, stored, "PER_COMENT")},
-        };
+        std::array<data::TVariant, std::size(kPayerTexts)> values;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = KeepStoredWhenEmpty(person.*kPayerTexts[i].second, stored, kPayerTexts[i].first);
         query->reset();
-        for (const auto& [column, value] : values) query->paramByName(column).setValue(value);
+        for (std::size_t i = 0; i < values.size(); ++i) query->paramByName(kPayerTexts[i].first).setValue(values[i]);
         query->paramByName("PER_ID").setAsInteger(perId);
         query->run("update PERSONS set PER_NAME = :PER_NAME, PER_EGN = :PER_EGN, PER_NM = :PER_NM, "
                    "PER_ADDR = :PER_ADDR, PER_TELEFON = :PER_TELEFON, PER_FAX = :PER_FAX, PER_EMAIL = :PER_EMAIL, "

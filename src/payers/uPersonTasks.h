@@ -9,18 +9,20 @@
 namespace plexa::payers {
 
 // What the host gives for a payer. Empty and absent texts are the same.
+// Every member has an initialiser, so a designated list names only the
+// texts it gives ({.name = ..., .pk = ...}).
 struct TPayerData {
-    std::string name;
-    std::string egn;      // personal number of a person, company number of a firm
-    std::string inDDS;    // VAT number of a firm
-    std::string nm;       // populated place
-    std::string addr;
-    std::string telefon;
-    std::string fax;
-    std::string email;
-    std::string pk;       // postal code
-    std::string coment;
-    std::string molName;  // name of the firm's representative
+    std::string name{};
+    std::string egn{};      // personal number of a person, company number of a firm
+    std::string inDDS{};    // VAT number of a firm
+    std::string nm{};       // populated place
+    std::string addr{};
+    std::string telefon{};
+    std::string fax{};
+    std::string email{};
+    std::string pk{};       // postal code
+    std::string coment{};
+    std::string molName{};  // name of the firm's representative
 };
 
 // The longest texts the host may pass, in characters (bytes of Windows-1251).
@@ -42,23 +44,18 @@ struct PersonTasks {
 
     // The PER_ID of the natural person found by the cleared personal number
     // (when valid) or else by the cleared name, updated with the given data;
-    // or of a new person.
-    static int CheckPerson(const std::string& name, const std::string& egn, const std::string& nm,
-                           const std::string& addr, const std::string& telefon, const std::string& fax,
-                           const std::string& email, const std::string& pk, const std::string& coment);
+    // or of a new person. A person has no VAT number and no representative:
+    // inDDS and molName are not used.
+    static int CheckPerson(const TPayerData& person);
 
-    // The PER_ID of the firm found by the cleared company number (when valid)
-    // or else by the cleared name, unchanged; or of a new firm with its
-    // representative.
-    static int CheckFirm(const std::string& name, const std::string& bulstat, const std::string& inDDS,
-                         const std::string& nm, const std::string& addr, const std::string& telefon,
-                         const std::string& fax, const std::string& email, const std::string& pk,
-                         const std::string& coment, const std::string& molName);
+    // The PER_ID of the firm found by the cleared company number (egn, when
+    // valid) or else by the cleared name, unchanged; or of a new firm with
+    // its representative.
+    static int CheckFirm(const TPayerData& firm);
 
-    // Writes the given data over the row; an empty value keeps what is stored.
-    static void UpdatePerson(int perId, const std::string& name, const std::string& egn, const std::string& nm,
-                             const std::string& addr, const std::string& telefon, const std::string& fax,
-                             const std::string& email, const std::string& pk, const std::string& coment);
+    // Writes the given data over the row; an empty value keeps what is
+    // stored. inDDS and molName are not used.
+    static void UpdatePerson(int perId, const TPayerData& person);
 };
 
 }  // namespace plexa::payers

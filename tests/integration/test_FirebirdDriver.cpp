@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "data/SimpleQuery.h"
 #include "platform/Cp1251.h"
@@ -153,6 +155,74 @@ TEST_F(FirebirdDriverTest, SelectsFromWritingProceduresWriteOnce) {
     EXPECT_EQ(count.run("select count(*) as C from W", true)->fieldByName("C").asInteger(), 2);
     q.reset();
     EXPECT_EQ(q.run("select count(*) as C from W", true)->fieldByName("C").asInteger(), 2);
+}
+
+// However a statement ends (rows read, rows written, a blob either way, a
+// value that does not fit, a refusal of the server outside or inside a
+// transaction, a text that does not prepare, a connection closed with its
+// transaction open), the server keeps no transaction of the connection and
+// no statement beyond those its cache holds, and a closed connection leaves
+// no attachment: every object of the client library was ended or released.
+TEST_F(FirebirdDriverTest, NoPathLeavesATransactionStatementOrAttachmentBehind) {
+    auto observer = test::OpenDatabase(path_);
+    auto countOf = [&](const std::string& from, int64_t attachment) {
+        TSimpleQuery q(observer.get());
+        q.paramByName("ID").setAsLargeInt(attachment);
+        return q.run("select count(*) as C " + from, true)->fieldByName("C").asLargeInt();
+    };
+    auto attachmentOf = [](TSimpleDatabase& db) {
+        TSimpleQuery q(&db);
+        return q.run("select current_connection as ID from rdb$database", true)->fieldByName("ID").asLargeInt();
+    };
+    auto insert = [&](int id, const std::string& text) {
+        TSimpleQuery q(db_.get());
+        q.paramByName("ID").setAsInteger(id);
+        q.paramByName("V").setAsString(text);
+        q.paramByName("B").setAsBlob(std::string(100000, 'b'));
+        q.run("insert into T (ID, V, B) values (:ID, :V, :B)", false);
+    };
+    int kept = 0;  // the key of the row each round keeps
+    const std::function<void()> paths[] = {
+        [&] { insert(kept, "kept"); },
+        [&] {
+            TSimpleQuery q(db_.get());
+            EXPECT_EQ(selectRow(q, kept).fieldByName("B").asString().size(), 100000u);
+        },
+        [&] { EXPECT_THROW(insert(kept, "a second row of the same key"), EDatabaseError); },
+        [&] { EXPECT_THROW(insert(kept + 1, std::string(301, 'v')), EDatabaseError); },
+        [&] {
+            db_->startTransaction();
+            EXPECT_THROW(insert(kept, "inside a transaction"), EDatabaseError);
+            db_->rollback();
+        },
+        [&] {
+            TSimpleQuery q(db_.get());
+            EXPECT_THROW(q.run("select NO_SUCH_COLUMN from T", true), EDatabaseError);
+        },
+        [&] {
+            db_->startTransaction();
+            insert(kept + 2, "never committed");
+            db_->close();
+            ASSERT_TRUE(db_->connect());
+        },
+    };
+    for (int round = 0; round < 2; ++round) {
+        kept = 900 + 10 * round;
+        for (std::size_t i = 0; i < std::size(paths); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", path " + std::to_string(i));
+            paths[i]();
+            const int64_t id = attachmentOf(*db_);
+            EXPECT_EQ(countOf("from mon$transactions where mon$attachment_id = :ID", id), 0)
+                << "the short transaction of the id query itself has ended";
+            EXPECT_EQ(countOf("from mon$statements where mon$attachment_id = :ID", id),
+                      static_cast<int64_t>(db_->connection().preparedCount()));
+        }
+    }
+    db_.reset();
+    const char* others = "from mon$attachments where mon$attachment_id <> :ID and mon$system_flag = 0";
+    EXPECT_EQ(countOf(others, attachmentOf(*observer)), 0);
+    TSimpleQuery rows(observer.get());
+    EXPECT_EQ(rows.run("select count(*) as C from T where ID >= 900", true)->fieldByName("C").asInteger(), 2);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
         return q.run("select count(*) from PERSONS", true)->field(0).asLargeInt();
     }
     static int person(const std::string& name, const std::string& egn, const std::string& telefon = "") {
-        return PersonTasks::CheckPerson(name, egn, "", "", telefon, "", "", "", "");
+        return PersonTasks::CheckPerson({.name = name, .egn = egn, .telefon = telefon});
     }
     // No statement object of the registry stays pooled after a call.
     static void expectNothingPooled() {
@@ -157,7 +157,7 @@ TEST_F(PersonTasksTest, PersonLookupByClearedNumberOrName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PersonTasks::UpdatePerson(stored, storedName, kEgn1, "", "", "", "", "", "", "");
+        PersonTasks::UpdatePerson(stored, {.name = storedName, .egn = kEgn1});
         const int64_t before = personCount();
         const int id = person(c.name, c.egn);
         EXPECT_EQ(id == stored, c.same);
@@ -174,21 +174,22 @@ TEST_F(PersonTasksTest, PersonLookupByClearedNumberOrName) {
 }
 
 TEST_F(PersonTasksTest, LookupsKeepPersonsAndFirmsApart) {
-    const int firm = PersonTasks::CheckFirm("Delta", "", "", "", "", "", "", "", "", "", "Rep");
+    const int firm = PersonTasks::CheckFirm({.name = "Delta", .molName = "Rep"});
     const int personSameName = person("Delta", "");
     EXPECT_NE(personSameName, firm);
     EXPECT_EQ(row(firm).at("PER_FLAG"), "F");
-    EXPECT_EQ(PersonTasks::CheckFirm("DELTA", "", "", "", "", "", "", "", "", "", ""), firm);
+    EXPECT_EQ(PersonTasks::CheckFirm({.name = "DELTA"}), firm);
     EXPECT_EQ(person("delta", ""), personSameName);
 }
 
 TEST_F(PersonTasksTest, UpdateNeverErasesStoredDataWithEmptyValues) {
-    const int id = PersonTasks::CheckPerson("Old Name", kEgn1, "Sofia", "Lipa 1", "0888", "02 1", "a@b.bg", "1000",
-                                            "note");
+    const int id = PersonTasks::CheckPerson({.name = "Old Name", .egn = kEgn1, .nm = "Sofia", .addr = "Lipa 1",
+                                             .telefon = "0888", .fax = "02 1", .email = "a@b.bg", .pk = "1000",
+                                             .coment = "note"});
     const TRow stored = row(id);
 
     // Everything empty but the number: the row stays as it was.
-    EXPECT_EQ(PersonTasks::CheckPerson("", kEgn1, "", "", "", "", "", "", ""), id);
+    EXPECT_EQ(PersonTasks::CheckPerson({.egn = kEgn1}), id);
     EXPECT_EQ(row(id), stored);
 
     // Each given value replaces its own column only.
@@ -205,8 +206,9 @@ TEST_F(PersonTasksTest, UpdateNeverErasesStoredDataWithEmptyValues) {
         TRow given;
         given[c.column] = c.value;
         auto arg = [&](const char* column) { return given.count(column) ? given[column] : std::string(); };
-        PersonTasks::UpdatePerson(id, arg("PER_NAME"), "", arg("PER_NM"), arg("PER_ADDR"), arg("PER_TELEFON"),
-                                  arg("PER_FAX"), arg("PER_EMAIL"), arg("PER_PK"), arg("PER_COMENT"));
+        PersonTasks::UpdatePerson(id, {.name = arg("PER_NAME"), .nm = arg("PER_NM"), .addr = arg("PER_ADDR"),
+                                       .telefon = arg("PER_TELEFON"), .fax = arg("PER_FAX"),
+                                       .email = arg("PER_EMAIL"), .pk = arg("PER_PK"), .coment = arg("PER_COMENT")});
         expected[c.column] = c.value;
         if (std::string(c.column) == "PER_NAME") expected["PER_CLEARNAME"] = "NEWNAME";
         EXPECT_EQ(row(id), expected);
@@ -215,8 +217,8 @@ TEST_F(PersonTasksTest, UpdateNeverErasesStoredDataWithEmptyValues) {
 }
 
 TEST_F(PersonTasksTest, ExistingFirmIsReturnedUnchanged) {
-    const int firm = PersonTasks::CheckFirm("Omega Ltd", kBulstat9, "", "Sofia", "Old 1", "02", "", "", "1000", "",
-                                            "Rep One");
+    const int firm = PersonTasks::CheckFirm({.name = "Omega Ltd", .egn = kBulstat9, .nm = "Sofia", .addr = "Old 1",
+                                             .telefon = "02", .pk = "1000", .molName = "Rep One"});
     const TRow stored = row(firm);
     const int64_t count = personCount();
     struct Case {
@@ -230,8 +232,9 @@ TEST_F(PersonTasksTest, ExistingFirmIsReturnedUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int id = PersonTasks::CheckFirm(c.name, c.bulstat, "BG9", "Varna", "New 2", "052", "f", "e@x", "9000",
-                                              "c", "Rep Two");
+        const int id = PersonTasks::CheckFirm({.name = c.name, .egn = c.bulstat, .inDDS = "BG9", .nm = "Varna",
+                                               .addr = "New 2", .telefon = "052", .fax = "f", .email = "e@x",
+                                               .pk = "9000", .coment = "c", .molName = "Rep Two"});
         if (c.bulstat == kBulstat13) {
             EXPECT_NE(id, firm);
             continue;
@@ -245,9 +248,11 @@ TEST_F(PersonTasksTest, ExistingFirmIsReturnedUnchanged) {
 TEST_F(PersonTasksTest, NewFirmGetsItsRepresentative) {
     // A representative already known by name takes the firm's place and
     // address; other data of it stay.
-    const int known = PersonTasks::CheckPerson(W("Петър Стоянов"_w), "", "Old", "Old 1", "0888", "", "", "1111", "");
-    const int firm = PersonTasks::CheckFirm(W("Строител \"Бор\" ООД"_w), kBulstat9, "", "Varna", "Port 3", "052",
-                                            "", "", "9000", "", W("петър стоянов"_w));
+    const int known = PersonTasks::CheckPerson(
+        {.name = W("Петър Стоянов"_w), .nm = "Old", .addr = "Old 1", .telefon = "0888", .pk = "1111"});
+    const int firm = PersonTasks::CheckFirm({.name = W("Строител \"Бор\" ООД"_w), .egn = kBulstat9, .nm = "Varna",
+                                             .addr = "Port 3", .telefon = "052", .pk = "9000",
+                                             .molName = W("петър стоянов"_w)});
     const TRow f = row(firm);
     EXPECT_EQ(f.at("PER_MOL"), std::to_string(known));
     EXPECT_EQ(f.at("PER_INDDSASK"), "F") << "no VAT number";
@@ -259,8 +264,9 @@ TEST_F(PersonTasksTest, NewFirmGetsItsRepresentative) {
     EXPECT_EQ(rep.at("PER_TELEFON"), "0888") << "the firm's telephone is not the representative's";
 
     // A new representative gets only the firm's place, address and postal code.
-    const int firm2 = PersonTasks::CheckFirm("Kappa", "", "BG7", "Ruse", "Dunav 1", "082", "fax", "k@x", "7000",
-                                             "note", "New Rep");
+    const int firm2 = PersonTasks::CheckFirm({.name = "Kappa", .inDDS = "BG7", .nm = "Ruse", .addr = "Dunav 1",
+                                              .telefon = "082", .fax = "fax", .email = "k@x", .pk = "7000",
+                                              .coment = "note", .molName = "New Rep"});
     const TRow rep2 = row(std::stoi(row(firm2).at("PER_MOL")));
     EXPECT_EQ(rep2.at("PER_NAME"), "New Rep");
     EXPECT_EQ(rep2.at("PER_FLAG"), "T");
@@ -272,8 +278,8 @@ TEST_F(PersonTasksTest, NewFirmGetsItsRepresentative) {
     EXPECT_EQ(row(firm2).at("PER_INDDSASK"), "T");
 
     // Without a representative's name both firms share one person without a name.
-    const int a = PersonTasks::CheckFirm("Firm A", "", "", "", "", "", "", "", "", "", "");
-    const int b = PersonTasks::CheckFirm("Firm B", "", "", "", "", "", "", "", "", "", "");
+    const int a = PersonTasks::CheckFirm({.name = "Firm A"});
+    const int b = PersonTasks::CheckFirm({.name = "Firm B"});
     const std::string molA = row(a).at("PER_MOL");
     EXPECT_EQ(row(b).at("PER_MOL"), molA);
     EXPECT_EQ(row(std::stoi(molA)).at("PER_NAME"), "");
@@ -304,7 +310,8 @@ TEST_F(PersonTasksTest, FailedRegistrationLeavesNoPartialPayer) {
         const int64_t before = personCount();
         if (c.outer) db().startTransaction();
         EXPECT_THROW(
-            PersonTasks::CheckFirm(c.name, "", c.inDDS, "Sofia", "Addr", "", "", "", "", "", "Unique Rep " + c.name),
+            PersonTasks::CheckFirm({.name = c.name, .inDDS = c.inDDS, .nm = "Sofia", .addr = "Addr",
+                                    .molName = "Unique Rep " + c.name}),
             Exception);
         EXPECT_EQ(db().transactionDepth(), c.outer ? 1 : 0);
         if (c.outer) db().rollback();
@@ -313,19 +320,19 @@ TEST_F(PersonTasksTest, FailedRegistrationLeavesNoPartialPayer) {
         expectNothingPooled();
     }
     // The same registration goes through once the cause is gone.
-    EXPECT_NO_THROW(PersonTasks::CheckFirm("Too Long", "", "BG1", "", "", "", "", "", "", "", "Rep"));
+    EXPECT_NO_THROW(PersonTasks::CheckFirm({.name = "Too Long", .inDDS = "BG1", .molName = "Rep"}));
     EXPECT_EQ(personCount(), 2);
 }
 
 TEST_F(PersonTasksTest, FailedPersonRegistrationRollsBackItsOwnTransaction) {
     const int64_t before = personCount();
-    EXPECT_THROW(PersonTasks::CheckPerson("P", "", "", std::string(251, 'a'), "", "", "", "", ""), Exception);
+    EXPECT_THROW(PersonTasks::CheckPerson({.name = "P", .addr = std::string(251, 'a')}), Exception);
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(personCount(), before);
     // An update failing inside a found person's registration is passed on too.
     const int id = person("Q", kEgn1);
-    EXPECT_THROW(PersonTasks::CheckPerson("Q", kEgn1, "", "", std::string(26, '1'), "", "", "", ""), Exception);
+    EXPECT_THROW(PersonTasks::CheckPerson({.name = "Q", .egn = kEgn1, .telefon = std::string(26, '1')}), Exception);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(row(id).at("PER_TELEFON"), "");
     expectNothingPooled();

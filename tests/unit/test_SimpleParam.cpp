@@ -13,7 +13,7 @@ namespace {
 
 TEST(SimpleParamTest, EveryOperatorWritesItsFragment) {
     const struct {
-        uint8_t op;
+        TSqlOperator op;
         const char* fragment;
     } cases[] = {
         {soContaining, "(C containing :P)"}, {soStarting, "(C starting :P)"},
@@ -29,9 +29,10 @@ TEST(SimpleParamTest, EveryOperatorWritesItsFragment) {
 TEST(SimpleParamTest, UnknownOperatorIsRefused) {
     TSimpleParam p("X");
     p.setAsInteger(1);
-    p.setSqlOperator(12);
+    constexpr auto unknown = static_cast<TSqlOperator>(12);
+    p.setSqlOperator(unknown);
     for (const std::function<void()>& action :
-         {std::function<void()>([] { ConditionFragment(12, "C", "P", "Q"); }),
+         {std::function<void()>([] { ConditionFragment(unknown, "C", "P", "Q"); }),
           std::function<void()>([&] { p.conditionText(); })}) {
         try {
             action();
