@@ -66,8 +66,8 @@ TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
 // The parameter block of a transaction with the given options.
 std::vector<unsigned char> transactionParameters(const TTransactionOptions& options) {
     const unsigned char access = options.readOnly ? isc_tpb_read : isc_tpb_write;
-    std::vector<unsigned char> tpb{isc_tpb_version3, access,
-                                   isc_tpb_read_committed, isc_tpb_rec_version};
+    const unsigned char versions = options.readsWaitForWriters ? isc_tpb_no_rec_version : isc_tpb_rec_version;
+    std::vector<unsigned char> tpb{isc_tpb_version3, access, isc_tpb_read_committed, versions};
     switch (options.lockWait) {
         case TLockWait::Wait: tpb.push_back(isc_tpb_wait); break;
         case TLockWait::NoWait: tpb.push_back(isc_tpb_nowait); break;
@@ -211,7 +211,7 @@ private:
     void bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra);
     void readRow(TDataSet& result, ITransaction* tra);
     std::string readBlob(ISC_QUAD id, ITransaction* tra);
-    void describeResult(TDataSet& result) const;
+    void describeResult(TDataSet& result);
 
     FirebirdConnection& owner_;
     TFbOwned<IStatement> statement_;
@@ -219,6 +219,7 @@ private:
     bool writes_ = false;  // a select seen to write; never again read-only
     MessageLayout input_;
     MessageLayout output_;
+    std::shared_ptr<const TFieldList> fields_;
 };
 
 class FirebirdConnection final : public IDbConnection {
@@ -506,12 +507,17 @@ uint64_t FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params
     return affected;
 }
 
-void FirebirdStatement::describeResult(TDataSet& result) const {
-    std::vector<TFieldDef> defs;
-    defs.reserve(output_.columns.size());
-    for (const auto& c : output_.columns)
-        defs.push_back({c.name, fieldTypeOf(c.type, c.scale, c.subType), static_cast<int>(c.length), -c.scale});
-    result.setFieldDefs(std::move(defs));
+// The columns are those of the prepared statement: described once, and
+// the one list shared by every result.
+void FirebirdStatement::describeResult(TDataSet& result) {
+    if (!fields_) {
+        std::vector<TFieldDef> defs;
+        defs.reserve(output_.columns.size());
+        for (const auto& c : output_.columns)
+            defs.push_back({c.name, fieldTypeOf(c.type, c.scale, c.subType), static_cast<int>(c.length), -c.scale});
+        fields_ = std::make_shared<const TFieldList>(std::move(defs));
+    }
+    result.setFields(fields_);
 }
 
 void FirebirdStatement::bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra) {
