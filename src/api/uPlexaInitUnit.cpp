@@ -90,13 +90,12 @@ std::string PlexaInitUnit::DatabaseRole() {
 
 void PlexaInitUnit::ParseConnectionText(const std::string& text, TConnectionTarget& target) {
     if (strAndcode::trimBySet(text, strAndcode::kBlankSet).empty()) return;
-    const auto colon = text.find(':');
-    if (colon == std::string::npos) return;
-    const std::string head = text.substr(0, colon);
-    const auto slash = head.find('/');
-    const int port = slash == std::string::npos ? kDefaultPort : PortOfText(head.substr(slash + 1));
-    target.path = text.substr(colon + 1);
-    target.host = slash == std::string::npos ? head : head.substr(0, slash);
+    const strAndcode::TSplitResult database = strAndcode::splitAtSeparators(text, {":"});
+    if (!database.found) return;
+    const strAndcode::TSplitResult server = strAndcode::splitAtSeparators(database.before, {"/"});
+    const int port = server.found ? PortOfText(server.after) : kDefaultPort;
+    target.path = database.after;
+    target.host = server.before;
     target.port = port;
 }
 
@@ -177,7 +176,7 @@ bool PlexaInitUnit::GlobalInit() {
     if (!VersionsAgree()) return false;
     reference::ReadRegInfo();
     readInstallationSettings();
-    PlexaCashReg::LoadLocalSettings(strAndcode::userFolder());
+    PlexaCashReg::LoadLocalSettings(platform::userFolder());
     reference::InitDDS();
     FillLihPercent();
     taxorders::ReadAddOnRate();

@@ -35,6 +35,30 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
+// A whole field of minDigits to maxDigits decimal digits.
+std::optional<int> readNumber(std::string_view field, std::size_t minDigits, std::size_t maxDigits) {
+    if (field.size() < minDigits || field.size() > maxDigits) return std::nullopt;
+    int value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Three fields separated by '.', nothing before or after.
+bool splitDateFields(std::string_view text, std::string_view (&fields)[3]) {
+    std::size_t start = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t dot = text.find('.', start);
+        if (dot == std::string_view::npos) return false;
+        fields[i] = text.substr(start, dot - start);
+        start = dot + 1;
+    }
+    fields[2] = text.substr(start);
+    return fields[2].find('.') == std::string_view::npos;
+}
+
 constexpr int64_t kOleEpochFromUnix = -25569;  // 30.12.1899 in days from 1.1.1970
 constexpr int64_t kMsPerDay = 86400000;
 
@@ -150,6 +174,30 @@ std::string formatDateTimeSeconds(TDateTime value) {
     std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
                   p.minute, p.second);
     return text;
+}
+
+std::optional<TDateTime> parseDate(std::string_view text) {
+    std::string part(text.substr(0, text.find(' ')));
+    const bool monthFirst = part.find('/') != std::string::npos;
+    if (monthFirst)
+        for (char& c : part)
+            if (c == '/') c = '.';
+    std::string_view fields[3];
+    if (!splitDateFields(part, fields)) return std::nullopt;
+    const auto first = readNumber(fields[0], 1, 2);
+    const auto second = readNumber(fields[1], 1, 2);
+    const auto year = readNumber(fields[2], 4, 4);
+    if (!first || !second || !year) return std::nullopt;
+    const int day = monthFirst ? *second : *first;
+    const int month = monthFirst ? *first : *second;
+    return tryEncodeDate(*year, month, day);
+}
+
+bool parseDate(std::string_view text, TDateTime& date) {
+    const auto parsed = parseDate(text);
+    if (!parsed) return false;
+    date = *parsed;
+    return true;
 }
 
 // A 32-bit time_t ends in January 2038; every build has a 64-bit one.

@@ -48,6 +48,14 @@ std::string formatDateTime(TDateTime value);
 // "dd.mm.yyyy hh:nn:ss".
 std::string formatDateTimeSeconds(TDateTime value);
 
+// Reads the date of a text: only the part before the first blank counts;
+// "M/d/yyyy" when that part contains "/", else "dd.mm.yyyy". Day and month
+// may have one or two digits, the year has four. The result is the day
+// without time; nullopt for a text that is not a valid date.
+std::optional<TDateTime> parseDate(std::string_view text);
+// The same; on failure returns false and leaves date unchanged.
+bool parseDate(std::string_view text, TDateTime& date);
+
 // The wall clock of this computer, local time, as a day count.
 TDateTime systemNow();
 

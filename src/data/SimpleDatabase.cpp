@@ -42,6 +42,10 @@ TDialect DialectFromName(const std::string& name) {
     return dtUnknown;
 }
 
+std::string currentTimestampExpression(TDialect dialect) {
+    return dialect == dtPostgre ? "LOCALTIMESTAMP" : "CURRENT_TIMESTAMP";
+}
+
 TSimpleDatabase::TSimpleDatabase(const std::string& dialectName) : TSimpleDatabase(DialectFromName(dialectName)) {}
 
 TSimpleDatabase::TSimpleDatabase(TDialect dialect) : dialect_(dialect) {

@@ -26,6 +26,11 @@ struct TNamedStatement {
 // Maps "Firebird", "Postgre", "Oracle" (letter case ignored) to 1, 2, 3; else 0.
 TDialect DialectFromName(const std::string& name);
 
+// The SQL expression of the current moment in a dialect: LOCALTIMESTAMP on
+// PostgreSQL (a timestamp without time zone, as the columns are), else
+// CURRENT_TIMESTAMP.
+std::string currentTimestampExpression(TDialect dialect);
+
 class TSimpleDatabase {
 public:
     explicit TSimpleDatabase(TDialect dialect);

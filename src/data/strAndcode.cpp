@@ -5,10 +5,9 @@
 #include <mutex>
 #include <random>
 
+#include "data/DateUtils.h"
 #include "platform/Cp1251.h"
-#include "platform/Environment.h"
 #include "platform/Folders.h"
-#include "platform/NetworkIdentity.h"
 
 namespace plexa::strAndcode {
 namespace {
@@ -38,38 +37,6 @@ int checkDigit(std::string_view digits, std::size_t first, const int (&weights)[
     if (value == 10) value = weightedRemainder(digits, first, fallbackWeights);
     return value == 10 ? 0 : value;
 }
-
-// Reads 1 to maxDigits decimal digits as a whole field.
-std::optional<int> readNumber(std::string_view field, std::size_t minDigits, std::size_t maxDigits) {
-    if (field.size() < minDigits || field.size() > maxDigits || !allDigits(field)) return std::nullopt;
-    int value = 0;
-    for (char c : field) value = value * 10 + (c - '0');
-    return value;
-}
-
-// Three fields separated by '.', nothing before or after.
-bool splitDateFields(std::string_view text, std::string_view (&fields)[3]) {
-    std::size_t start = 0;
-    for (int i = 0; i < 2; ++i) {
-        const std::size_t dot = text.find('.', start);
-        if (dot == std::string_view::npos) return false;
-        fields[i] = text.substr(start, dot - start);
-        start = dot + 1;
-    }
-    fields[2] = text.substr(start);
-    return fields[2].find('.') == std::string_view::npos;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// All control characters and the blank: what a general trim removes.
-constexpr TCharSet kControlAndBlank = [] {
-    char members[32] = {};
-    for (int i = 0; i < 32; ++i) members[i] = static_cast<char>(i + 1);
-    return TCharSet{std::string_view{members, 32}};
-}();
 
 char randomCapital() {
     static std::mutex mutex;
@@ -107,29 +74,12 @@ TSplitResult splitAtSeparators(std::string_view text, const std::vector<std::str
     return {false, std::string(text), std::string()};
 }
 
-std::size_t lastPosition(std::string_view what, std::string_view text) {
-    if (what.empty()) return 0;
-    const std::size_t at = text.rfind(what);
-    return at == std::string_view::npos ? 0 : at + 1;
-}
-
 std::string clearText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text)
         if (!kClearingSet.contains(c)) out += static_cast<char>(cp1251::toUpper(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string clearSettlementName(std::string_view text) {
-    std::string name = cp1251::upper(trimBySet(text, kBlankSet));
-    const std::string_view village = "С"_w;
-    const std::string_view town = "ГР"_w;
-    if (startsWith(name, std::string(village) + '.') || startsWith(name, std::string(village) + ' '))
-        name.erase(0, 2);
-    else if (startsWith(name, std::string(town) + '.') || startsWith(name, std::string(town) + ' '))
-        name.erase(0, 3);
-    return clearText(name);
 }
 
 std::string doubleQuotes(std::string_view text) {
@@ -170,77 +120,15 @@ bool isValidCompanyNumber(std::string_view text) {
     return checkDigit(digits, 8, kSecond, kSecondFallback) == digitAt(digits, 12);
 }
 
-std::optional<TDateTime> parseDate(std::string_view text) {
-    std::string part(text.substr(0, text.find(' ')));
-    const bool monthFirst = part.find('/') != std::string::npos;
-    if (monthFirst)
-        for (char& c : part)
-            if (c == '/') c = '.';
-    std::string_view fields[3];
-    if (!splitDateFields(part, fields)) return std::nullopt;
-    const auto first = readNumber(fields[0], 1, 2);
-    const auto second = readNumber(fields[1], 1, 2);
-    const auto year = readNumber(fields[2], 4, 4);
-    if (!first || !second || !year) return std::nullopt;
-    const int day = monthFirst ? *second : *first;
-    const int month = monthFirst ? *first : *second;
-    return dates::tryEncodeDate(*year, month, day);
-}
-
-bool parseDate(std::string_view text, TDateTime& date) {
-    const auto parsed = parseDate(text);
-    if (!parsed) return false;
-    date = *parsed;
-    return true;
-}
-
-std::string dateTimeText(TDateTime value) { return dates::formatDateTime(value); }
-
-TDayMonth splitDayMonthCode(int code) { return {code % 100, code / 100}; }
-
-std::string currentTimestampExpression(data::TDialect dialect) {
-    return dialect == data::dtPostgre ? "LOCALTIMESTAMP" : "CURRENT_TIMESTAMP";
-}
-
 std::string temporaryFileName(const std::string& folder, std::string_view extension) {
     if (!folder.empty() && !platform::folderExists(folder)) platform::tryForceFolders(folder);
-    const TDateTime now = dates::systemNow();
+    const dates::TDateTime now = dates::systemNow();
     const double timeOfDay = now - std::floor(now);
     std::string name = std::to_string(static_cast<long>(timeOfDay * 100000.0));
     // One generator for the process, seeded from the clock once: names made
     // within the same clock tick still differ in their letters.
     for (int i = 0; i < 3; ++i) name += randomCapital();
     return folder + name + std::string(extension);
-}
-
-std::string userFolder() {
-    std::string folder = trimBySet(platform::environmentVariable("USERPROFILE"), kControlAndBlank);
-    if (folder.empty()) folder = trimBySet(platform::environmentVariable("HOME"), kControlAndBlank);
-    if (folder.empty()) folder = platform::systemTempFolder();
-    return platform::includeTrailingSeparator(folder);
-}
-
-std::string firstAdapterAddress() {
-    const auto addresses = platform::ethernetAdapterAddresses();
-    return addresses.empty() ? std::string() : addresses.front();
-}
-
-std::string ipAddresses() {
-    std::string joined;
-    for (const std::string& address : platform::hostIpAddresses()) {
-        if (!joined.empty()) joined += ',';
-        joined += address;
-    }
-    return joined;
-}
-
-std::string firstIpAddress() {
-    const auto addresses = platform::hostIpAddresses();
-    return addresses.empty() ? std::string() : addresses.front();
-}
-
-std::string hostNameOfAddress(std::string_view dottedAddress) {
-    return platform::reverseLookup(dottedAddress);
 }
 
 }  // namespace plexa::strAndcode

@@ -46,10 +46,6 @@ dates::TDateTime ToTheMinute(dates::TDateTime value) {
     return dates::encodeDateTime(parts);
 }
 
-std::string CurrentTimeExpression() {
-    return data::DataManager().database().dialect() == data::dtPostgre ? "LOCALTIMESTAMP" : "CURRENT_TIMESTAMP";
-}
-
 data::TDataSet ReadActiveDocument(int32_t invoiceId) {
     data::TPooledQuery query(data::DataManager(), kDocumentQueryName);
     query->reset();
@@ -191,7 +187,8 @@ std::string InvoiceActions::BuildCopyInsert(const std::string& table, const data
         }
         columns += column.name;
         // The pay date is bound as a timestamp, never written into the text.
-        if (IsPayDate(column.name) && !Session().operatingDateInUse) values += CurrentTimeExpression();
+        if (IsPayDate(column.name) && !Session().operatingDateInUse)
+            values += data::currentTimestampExpression(data::DataManager().database().dialect());
         else values += ":" + column.name;
     }
     return "insert into " + table + " (" + columns + ") values (" + values + ")";

@@ -2,12 +2,32 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Environment.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
 
 namespace fs = std::filesystem;
 
 namespace plexa::platform {
+namespace {
+
+// The text without blanks and control characters (codes 1 to 32) at its ends.
+std::string withoutBlanksAround(std::string text) {
+    const auto blank = [](char c) { return c >= 1 && c <= 32; };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    std::size_t first = 0;
+    while (first < text.size() && blank(text[first])) ++first;
+    return text.substr(first);
+}
+
+}  // namespace
+
+std::string userFolder() {
+    std::string folder = withoutBlanksAround(environmentVariable("USERPROFILE"));
+    if (folder.empty()) folder = withoutBlanksAround(environmentVariable("HOME"));
+    if (folder.empty()) folder = systemTempFolder();
+    return includeTrailingSeparator(folder);
+}
 
 bool folderExists(const std::string& path) {
     std::error_code ec;

@@ -12,6 +12,11 @@ std::string systemTempFolder();
 // folders in shared places.
 unsigned currentUserId();
 
+// The user's profile folder ($USERPROFILE, else $HOME, without blanks and
+// control characters around it), else the system's temporary folder;
+// always ending with "/".
+std::string userFolder();
+
 // The path with a "/" at its end (an empty path stays empty).
 std::string includeTrailingSeparator(const std::string& path);
 

@@ -1,7 +1,6 @@
 #include "reference/CommonDBTasks.h"
 
 #include "data/ConnectionFactory.h"
-#include "data/strAndcode.h"
 #include "platform/Environment.h"
 #include "platform/NetworkIdentity.h"
 #include "platform/VolumeInfo.h"

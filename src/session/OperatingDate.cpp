@@ -2,7 +2,7 @@
 
 #include "session/DBLocalSettings.h"
 #include "session/SessionState.h"
-#include "data/strAndcode.h"
+#include "data/DateUtils.h"
 #include "reference/uSystemString.h"
 
 namespace plexa::session {
@@ -37,7 +37,7 @@ void OperatingDate::Compute() {
         bool perUserFlag = false;
         if (!lines.Lines().empty()) {
             perUserFlag = lines.ReadString("USE", "") == "TRUE";
-            strAndcode::parseDate(lines.ReadString("DATE", ""), candidate);
+            dates::parseDate(lines.ReadString("DATE", ""), candidate);
         }
         if (!perUserFlag) {
             session.operatingDateInUse = false;

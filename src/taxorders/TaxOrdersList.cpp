@@ -51,7 +51,7 @@ constexpr char CR = '\r';
 // grow.
 std::string OrdersSelect(std::size_t idCount, data::TDialect dialect) {
     const std::string ids = IdParameters(idCount);
-    const std::string now = strAndcode::currentTimestampExpression(dialect);
+    const std::string now = data::currentTimestampExpression(dialect);
     return "select taxorders.*, taxi.*, taxigroups.TG_NODDSDESCR, "
            "pa.P_BIN as ACC_BIN, pl.P_BIN as ACC_BIN_L, pd.P_BIN as ACC_BIN_D, pld.P_BIN as ACC_BIN_LD, "
            "dk.DK_CODE, dk.DK_TEXT "

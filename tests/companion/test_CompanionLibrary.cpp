@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "plexanoui_c.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -232,12 +233,7 @@ TEST(CompanionLibrary, ACallWhileAnotherThreadIsInsideIsRefused) {
     EXPECT_EQ(size, 0);
     EXPECT_EQ(CMessage(), refusal);
     // Called directly, the export throws the refusal.
-    try {
-        PlexaNoUIVersion(&size, nullptr);
-        ADD_FAILURE() << "no refusal";
-    } catch (const EPlexaNoUIException& e) {
-        EXPECT_EQ(e.message(), refusal);
-    }
+    EXPECT_EQ(plexa::test::ErrorOf<EPlexaNoUIException>([&] { PlexaNoUIVersion(&size, nullptr); }), refusal);
 
     server.Close();
     inside.join();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/HostLibrary.h"
+#include "support/ErrorOf.h"
 #include "support/FreshDatabase.h"
 
 namespace plexa::host {
@@ -119,15 +120,11 @@ protected:
                                                            usersFile_.c_str());
     }
     void Login(int userId) { Lib().fn<decltype(InitPlexaNoUIUser)>("InitPlexaNoUIUser")(userId, "Operator", ""); }
-    // The message of what the call raised; empty when it raised nothing.
+    // The message of the EPlexaNoUIException the call raised; the test
+    // fails when it raised nothing or something else.
     template <typename Call>
-    static std::string FailureOf(Call&& call) {
-        try {
-            call();
-        } catch (const EPlexaNoUIException& e) {
-            return e.what();
-        }
-        return {};
+    static std::string FailureOf(Call&& call, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return test::ErrorOf<EPlexaNoUIException>(std::forward<Call>(call), file, line);
     }
 
     std::string folder_, database_, usersFile_;

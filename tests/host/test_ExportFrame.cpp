@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HostLibrary.h"
+#include "support/ErrorOf.h"
 
 using plexa::host::HostLibrary;
 
@@ -62,15 +63,13 @@ TEST(ExportFrame, EveryGuardedExportRefusesBeforeInitialisation) {
         {"PayDocGetTextStepOne", [&] { lib.fn<decltype(PayDocGetTextStepOne)>("PayDocGetTextStepOne")(1, 1, &i); }},
         {"AnulInvoice", [&] { lib.fn<decltype(AnulInvoice)>("AnulInvoice")(1, "x"); }},
     };
-    for (const auto& [name, call] : calls) {
-        try {
-            call();
-            ADD_FAILURE() << name << " did not refuse";
-        } catch (const EPlexaNoUIException& e) {
-            EXPECT_STREQ(e.what(), kNotInitialised) << name;
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.first);
+        plexa::test::ExpectRaised<EPlexaNoUIException>(c.second, [](const EPlexaNoUIException& e) {
+            EXPECT_STREQ(e.what(), kNotInitialised);
             EXPECT_STREQ(e.className(), "EPlexaNoUIException");
-        }
-        EXPECT_EQ(lib.lastError(), kNotInitialised) << name;
+        });
+        EXPECT_EQ(lib.lastError(), kNotInitialised);
     }
 }
 
@@ -113,14 +112,12 @@ TEST(ExportFrame, ConnectionFailureReachesTheHostWrapped) {
     auto* init = lib.fn<decltype(InitPlexaNoUI)>("InitPlexaNoUI");
     const std::vector<const char*> connections = {nullptr, "no-colon-here", ":/nonexistent/folder/x.fdb"};
     for (const char* connection : connections) {
-        try {
-            init(0, "SYSDBA", "x", connection, nullptr);
-            ADD_FAILURE() << "initialised without a database";
-        } catch (const EPlexaNoUIException& e) {
-            const std::string prefix = "Exception: Failed to establish new connection to the db.\r\n";
-            EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
-            EXPECT_EQ(lib.lastError(), e.what());
-        }
+        // Never initialised without a database.
+        const std::string message =
+            plexa::test::ErrorOf<EPlexaNoUIException>([&] { init(0, "SYSDBA", "x", connection, nullptr); });
+        const std::string prefix = "Exception: Failed to establish new connection to the db.\r\n";
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+        EXPECT_EQ(lib.lastError(), message);
     }
     // Still not initialised: guarded exports refuse.
     PlexaBoolean b = 0;
@@ -130,12 +127,9 @@ TEST(ExportFrame, ConnectionFailureReachesTheHostWrapped) {
 
 TEST(ExportFrame, UserLoginBeforeInitialisationIsRefused) {
     HostLibrary lib;
-    try {
-        lib.fn<decltype(InitPlexaNoUIUser)>("InitPlexaNoUIUser")(7, "op", nullptr);
-        ADD_FAILURE() << "logged in without initialisation";
-    } catch (const EPlexaNoUIException& e) {
-        EXPECT_STREQ(e.what(), "User with id 7 cannot logon to Vistrel Plexa!");
-    }
+    EXPECT_EQ(plexa::test::ErrorOf<EPlexaNoUIException>(
+                  [&] { lib.fn<decltype(InitPlexaNoUIUser)>("InitPlexaNoUIUser")(7, "op", nullptr); }),
+              "User with id 7 cannot logon to Vistrel Plexa!");
     lib.fn<decltype(DeinitPlexaNoUI)>("DeinitPlexaNoUI")();  // harmless
 }
 

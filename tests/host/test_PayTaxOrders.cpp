@@ -39,8 +39,8 @@ protected:
         paid.text = out;
         return paid;
     }
-    std::string PayFailure(const std::string& ids) {
-        return FailureOf([&] { Pay(ids); });
+    std::string PayFailure(const std::string& ids, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return FailureOf([&] { Pay(ids); }, file, line);
     }
 
     // Reading rows needs the library's connection closed.

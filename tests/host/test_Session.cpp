@@ -41,10 +41,10 @@ TEST_F(HostSession, VersionsMustAgree) {
         SCOPED_TRACE(c.stored);
         Unload();
         RunSql(database_, std::string("UPDATE SYSTEM_STRINGS SET SYS_STR = '") + c.stored + "' WHERE SYS_ID = 1401;");
-        const std::string failure = FailureOf([&] { Init(); });
         if (c.agrees) {
-            EXPECT_EQ(failure, "");
+            EXPECT_NO_THROW(Init());
         } else {
+            const std::string failure = FailureOf([&] { Init(); });
             EXPECT_EQ(failure, "Exception: " + std::string("Несъвместими версии на БД и програма."_w));
             EXPECT_EQ(Lib().lastError(), failure);
         }
@@ -80,14 +80,7 @@ TEST_F(HostSession, ADatabaseFailureWhileReadingTheUserReachesTheHostAsItsExcept
     Init();
     // An earlier message must not stay behind as the last error text.
     EXPECT_EQ(FailureOf([&] { Login(99); }), "User with id 99 cannot logon to Vistrel Plexa!");
-    std::string caught;
-    try {
-        Login(1);
-    } catch (const EPlexaNoUIException& e) {
-        caught = e.what();
-    } catch (...) {
-        ADD_FAILURE() << "the login raised something other than EPlexaNoUIException";
-    }
+    const std::string caught = FailureOf([&] { Login(1); });
     EXPECT_EQ(caught.rfind("EDatabaseError: ", 0), 0u) << caught;
     EXPECT_EQ(Lib().lastError(), caught);
     EXPECT_EQ(FailureOf([&] { PrintVouchers(Lib()); }), "PlexaNoUI: User is not initialized.");
@@ -207,7 +200,7 @@ TEST_F(HostSession, InitialisationWritesTheWorkstationsCashRegisterFile) {
 
 TEST_F(HostSession, ADatabaseWithoutTheActionLogStillInitialises) {
     RunSql(database_, "DROP PROCEDURE ADDLOG;");
-    EXPECT_EQ(FailureOf([&] { Init(); }), "");
+    EXPECT_NO_THROW(Init());
     Unload();
     EXPECT_TRUE(QuerySql(database_, "SELECT COUNT(*) FROM ACTIONLOG").at(0) == "0");
 }

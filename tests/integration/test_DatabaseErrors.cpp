@@ -10,6 +10,7 @@
 
 #include "data/SimpleQuery.h"
 #include "data/TransactionScope.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -40,16 +41,6 @@ protected:
     static void run(TSimpleDatabase& db, const std::string& sql) {
         TSimpleQuery q(&db);
         q.run(sql, false);
-    }
-    // The error the work raises; fails the test when it raises nothing.
-    static EDatabaseError errorOf(const std::function<void()>& work) {
-        try {
-            work();
-        } catch (const EDatabaseError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "nothing raised";
-        return EDatabaseError("nothing raised");
     }
     int valueOf(int id) {
         auto reader = test::OpenDatabase(path_);
@@ -85,12 +76,13 @@ TEST_F(DatabaseErrorsTest, ServerErrorsCarryTheirCodesAndMeaning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const EDatabaseError e = errorOf([&] { c.work(*db_); });
-        EXPECT_EQ(e.kind(), c.kind);
-        EXPECT_TRUE(e.hasErrorCode(c.code));
-        EXPECT_EQ(e.sqlState(), c.sqlState);
-        EXPECT_FALSE(e.message().empty());
-        EXPECT_FALSE(e.duringCommit());
+        test::ExpectRaised<EDatabaseError>([&] { c.work(*db_); }, [&](const EDatabaseError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_TRUE(e.hasErrorCode(c.code));
+            EXPECT_EQ(e.sqlState(), c.sqlState);
+            EXPECT_FALSE(e.message().empty());
+            EXPECT_FALSE(e.duringCommit());
+        });
     }
     EXPECT_EQ(valueOf(1), 10);
 }
@@ -98,39 +90,44 @@ TEST_F(DatabaseErrorsTest, ServerErrorsCarryTheirCodesAndMeaning) {
 TEST_F(DatabaseErrorsTest, TheErrorKeepsTheStatementThatFailedButNoneOfItsValues) {
     // A duplicate key: the row 1 is there already.
     const std::string sql = "insert into K (ID, V) values (:ID, :V)";
-    const EDatabaseError e = errorOf([&] {
-        TSimpleQuery q(db_.get());
-        q.paramByName("ID").setAsInteger(1);
-        q.paramByName("V").setAsInteger(424242);
-        q.run(sql, false);
-    });
-    EXPECT_TRUE(e.isUniqueViolation());
-    EXPECT_EQ(e.statement(), sql);
-    EXPECT_EQ(e.statement().find("424242"), std::string::npos);
+    test::ExpectRaised<EDatabaseError>(
+        [&] {
+            TSimpleQuery q(db_.get());
+            q.paramByName("ID").setAsInteger(1);
+            q.paramByName("V").setAsInteger(424242);
+            q.run(sql, false);
+        },
+        [&](const EDatabaseError& e) {
+            EXPECT_TRUE(e.isUniqueViolation());
+            EXPECT_EQ(e.statement(), sql);
+            EXPECT_EQ(e.statement().find("424242"), std::string::npos);
+        });
     EXPECT_EQ(valueOf(1), 10);
     EXPECT_TRUE(EDatabaseError("client side").statement().empty());
 }
 
 TEST_F(DatabaseErrorsTest, ADatabaseExceptionIsKnownByItsName) {
-    const EDatabaseError e = errorOf([&] {
-        run(*db_, "execute block as begin exception E_SECTION_LOCKED; end");
-    });
-    EXPECT_EQ(e.exceptionName(), "E_SECTION_LOCKED");
-    EXPECT_TRUE(e.hasErrorCode(isc_except));
-    EXPECT_EQ(e.kind(), TDbErrorKind::Other);
-    const EDatabaseError plain = errorOf([&] { run(*db_, "insert into K (ID, V) values (1, 0)"); });
-    EXPECT_EQ(plain.exceptionName(), "");
+    test::ExpectRaised<EDatabaseError>([&] { run(*db_, "execute block as begin exception E_SECTION_LOCKED; end"); },
+                                       [](const EDatabaseError& e) {
+                                           EXPECT_EQ(e.exceptionName(), "E_SECTION_LOCKED");
+                                           EXPECT_TRUE(e.hasErrorCode(isc_except));
+                                           EXPECT_EQ(e.kind(), TDbErrorKind::Other);
+                                       });
+    test::ExpectRaised<EDatabaseError>([&] { run(*db_, "insert into K (ID, V) values (1, 0)"); },
+                                       [](const EDatabaseError& plain) { EXPECT_EQ(plain.exceptionName(), ""); });
 }
 
 TEST_F(DatabaseErrorsTest, NoWaitReportsALockConflictAtOnce) {
     other_->startTransaction();
     run(*other_, "update K set V = 11 where ID = 1");
     const auto start = Clock::now();
-    const EDatabaseError e = errorOf([&] {
-        RunInTransaction(*db_, TTransactionOptions::NoWait(), [&] { run(*db_, "update K set V = 12 where ID = 1"); });
-    });
+    test::ExpectRaised<EDatabaseError>(
+        [&] {
+            RunInTransaction(*db_, TTransactionOptions::NoWait(),
+                             [&] { run(*db_, "update K set V = 12 where ID = 1"); });
+        },
+        [](const EDatabaseError& e) { EXPECT_TRUE(e.isLockConflict()) << e.message(); });
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
-    EXPECT_TRUE(e.isLockConflict()) << e.message();
     EXPECT_FALSE(db_->inTransaction());
     // Another row is free.
     RunInTransaction(*db_, TTransactionOptions::NoWait(), [&] { run(*db_, "update K set V = 21 where ID = 2"); });
@@ -143,14 +140,16 @@ TEST_F(DatabaseErrorsTest, LockTimeoutWaitsThatLongThenReportsAConflict) {
     other_->startTransaction();
     run(*other_, "update K set V = 11 where ID = 1");
     const auto start = Clock::now();
-    const EDatabaseError e = errorOf([&] {
-        RunInTransaction(*db_, TTransactionOptions::LockTimeout(2), [&] { run(*db_, "update K set V = 12 where ID = 1"); });
-    });
+    test::ExpectRaised<EDatabaseError>(
+        [&] {
+            RunInTransaction(*db_, TTransactionOptions::LockTimeout(2),
+                             [&] { run(*db_, "update K set V = 12 where ID = 1"); });
+        },
+        [](const EDatabaseError& e) { EXPECT_TRUE(e.isLockConflict()) << e.message(); });
     // The server counts the timeout in whole ticks of a second.
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::seconds(5));
-    EXPECT_TRUE(e.isLockConflict()) << e.message();
     other_->rollback();
     EXPECT_THROW(db_->startTransaction(TTransactionOptions::LockTimeout(0)), EDatabaseError);
     EXPECT_FALSE(db_->inTransaction());

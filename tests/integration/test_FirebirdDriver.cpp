@@ -7,6 +7,7 @@
 
 #include "data/SimpleQuery.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -100,40 +101,8 @@ TEST_F(FirebirdDriverTest, LiteralsThatLookLikeParametersAreNotBound) {
 TEST_F(FirebirdDriverTest, AParameterWithoutValueIsNamed) {
     TSimpleQuery q(db_.get());
     q.paramByName("ID").setAsInteger(1);
-    try {
-        q.run("update T set V = :V_NEW where ID = :ID", false);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.message(), "No value for parameter V_NEW.");
-    }
-}
-
-TEST_F(FirebirdDriverTest, RerunningAStatementDoesNotPrepareAgain) {
-    TSimpleQuery q(db_.get());
-    selectRow(q, 1);
-    const std::size_t prepared = db_->connection().preparedCount();
-    for (int i = 0; i < 20; ++i) selectRow(q, i);
-    EXPECT_EQ(db_->connection().preparedCount(), prepared);
-}
-
-// Query objects come and go (the pooled ones live for one use); the parse of
-// a text and its prepared statement stay with the connection until it closes.
-TEST_F(FirebirdDriverTest, ATextIsParsedOncePerConnection) {
-    const std::string text = "select * from T where ID = :ID";
-    const TNamedStatement* first = nullptr;
-    for (int i = 0; i < 5; ++i) {
-        TSimpleQuery q(db_.get());
-        selectRow(q, i);
-        const TNamedStatement& named = db_->namedStatement(text);
-        if (!first) first = &named;
-        EXPECT_EQ(&named, first);
-        EXPECT_NE(named.prepared, nullptr);
-        EXPECT_EQ(named.parsed.names, std::vector<std::string>{"ID"});
-    }
-    db_->close();
-    TSimpleQuery q(db_.get());
-    selectRow(q, 1);
-    EXPECT_EQ(db_->connection().preparedCount(), 1u) << "a new connection prepares again";
+    EXPECT_EQ(test::ErrorOf<EDatabaseError>([&] { q.run("update T set V = :V_NEW where ID = :ID", false); }),
+              "No value for parameter V_NEW.");
 }
 
 // Selects outside a transaction read in a read-only one; a selectable

@@ -20,6 +20,7 @@
 #include "platform/ModuleState.h"
 #include "plexanoui.h"
 #include "session/SessionState.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -154,13 +155,10 @@ protected:
         TRow row("select IN_ANUL from INVOICES where IN_ID = :ID", id);
         return row["IN_ANUL"].asString();
     }
-    static std::string FailureOf(int32_t id, const char* reason) {
-        try {
-            AnulInvoice(id, reason);
-        } catch (const EPlexaNoUIException& e) {
-            return e.what();
-        }
-        return {};
+    // What the export raises for the document.
+    static std::string FailureOf(int32_t id, const char* reason, const char* file = __builtin_FILE(),
+                                 int line = __builtin_LINE()) {
+        return test::ErrorOf<EPlexaNoUIException>([&] { AnulInvoice(id, reason); }, file, line);
     }
 
     static std::string path_;
@@ -394,12 +392,10 @@ TEST_F(InvoiceAnnulmentTest, CancelDocumentRefusesADocumentThatIsNotActive) {
     const int32_t id = Create({});
     AnulInvoice(id, "reason");
     bool called = false;
-    try {
-        payments::InvoiceActions::CancelDocument(id, "again", [&](auto&, auto&, int32_t) { called = true; });
-        ADD_FAILURE() << "nothing raised";
-    } catch (const payments::EInvoiceException& e) {
-        EXPECT_EQ(e.message(), W("Посоченото плащане е анулирано или не съществува."_w));
-    }
+    EXPECT_EQ(test::ErrorOf<payments::EInvoiceException>([&] {
+                  payments::InvoiceActions::CancelDocument(id, "again", [&](auto&, auto&, int32_t) { called = true; });
+              }),
+              W("Посоченото плащане е анулирано или не съществува."_w));
     EXPECT_FALSE(called);
     EXPECT_EQ(Cancellations(id), 1);
 }

@@ -15,6 +15,7 @@
 
 #include "data/SimpleQuery.h"
 #include "data/TransactionScope.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -146,16 +147,17 @@ TEST_F(LostConnectionTest, BetweenTwoStatementsTheNextOneReconnectsAndGoesOn) {
 
 TEST_F(LostConnectionTest, InsideATransactionTheWorkFailsCleanlyAndTheNextReconnects) {
     const int64_t first = attachment().first;
-    try {
-        RunInTransaction(*db_, [&] {
-            insert(1);
-            endAttachment(first);
-            insert(2);
-        });
-        ADD_FAILURE() << "the lost transaction was reported as a success";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.isConnectionLost()) << e.message();
-    }
+    const auto lost = [](const EDatabaseError& e) { EXPECT_TRUE(e.isConnectionLost()) << e.message(); };
+    // The lost transaction is no success.
+    test::ExpectRaised<EDatabaseError>(
+        [&] {
+            RunInTransaction(*db_, [&] {
+                insert(1);
+                endAttachment(first);
+                insert(2);
+            });
+        },
+        lost);
     EXPECT_EQ(db_->transactionDepth(), 0);
     EXPECT_FALSE(db_->transactionLost());
     EXPECT_TRUE(rows().empty());
@@ -168,26 +170,13 @@ TEST_F(LostConnectionTest, InsideATransactionTheWorkFailsCleanlyAndTheNextReconn
     insert(3);
     endAttachment(second);
     db_->startTransaction();
-    try {
-        insert(4);
-        ADD_FAILURE() << "a statement ran outside the lost transaction";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.isConnectionLost()) << e.message();
-    }
+    // No statement runs outside the lost transaction.
+    test::ExpectRaised<EDatabaseError>([&] { insert(4); }, lost);
     EXPECT_TRUE(db_->transactionLost());
-    try {
-        insert(5);
-        ADD_FAILURE() << "a statement ran outside the lost transaction";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.isConnectionLost()) << e.message();
-    }
+    test::ExpectRaised<EDatabaseError>([&] { insert(5); }, lost);
     db_->commit();  // the inner level only counts
-    try {
-        db_->commit();
-        ADD_FAILURE() << "the lost transaction was reported as committed";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.isConnectionLost()) << e.message();
-    }
+    // The outermost commit reports the loss, not a commit.
+    test::ExpectRaised<EDatabaseError>([&] { db_->commit(); }, lost);
     EXPECT_EQ(db_->transactionDepth(), 0);
     EXPECT_TRUE(rows().empty());
 

@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
-#include <cstdlib>
 #include <memory>
 
 #include "data/SimpleDatabase.h"
@@ -16,42 +14,19 @@
 #include "data/SimpleTable.h"
 #include "data/TransactionScope.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
+#include "support/PostgresDatabase.h"
 
 using namespace plexa;
 using namespace plexa::data;
 
 namespace {
 
-std::string env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
-bool serverNamed() {
-    const char* host = std::getenv("PLEXA_PG_HOST");
-    return host && *host;
-}
-
-std::unique_ptr<TSimpleDatabase> newDatabase(const std::string& schema = {}) {
-    auto db = std::make_unique<TSimpleDatabase>(dtPostgre);
-    db->setHost(env("PLEXA_PG_HOST", "127.0.0.1"));
-    db->setPort(std::atoi(env("PLEXA_PG_PORT", "5432").c_str()));
-    db->setDatabase(env("PLEXA_PG_DATABASE", "plexa_test"));
-    db->setUserName(env("PLEXA_PG_USER", "plexa"));
-    db->setPassword(env("PLEXA_PG_PASSWORD", "plexa"));
-    if (!schema.empty()) db->setSchema(schema);
-    return db;
-}
+using test::NewPostgresDatabase;
 
 void execute(TSimpleDatabase& db, const std::string& sql) {
     TSimpleQuery q(&db);
     q.run(sql, false);
-}
-
-std::string quotedName(const std::string& identifier) {
-    std::string out = "\"";
-    for (char c : identifier) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 // Every byte Windows-1251 gives a character, from the blank up.
@@ -68,26 +43,18 @@ class PostgresDriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         schema_ = "Plexa \"driver\" " + std::to_string(::getpid());
-        auto admin = newDatabase();
-        if (!admin->connect()) {
-            connectError_ = admin->lastError();
-            return;
-        }
-        execute(*admin, "drop schema if exists " + quotedName(schema_) + " cascade");
-        execute(*admin, "create schema " + quotedName(schema_));
+        connectError_ = test::CreatePostgresSchema(schema_);
     }
     static void TearDownTestSuite() {
-        if (!connectError_.empty()) return;
-        auto admin = newDatabase();
-        if (admin->connect()) execute(*admin, "drop schema if exists " + quotedName(schema_) + " cascade");
+        if (connectError_.empty()) test::DropPostgresSchema(schema_);
     }
 
     void SetUp() override {
         if (!connectError_.empty()) {
-            if (serverNamed()) FAIL() << "cannot connect to the PostgreSQL server: " << connectError_;
+            if (test::PostgresServerNamed()) FAIL() << "cannot connect to the PostgreSQL server: " << connectError_;
             GTEST_SKIP() << "no PostgreSQL server: " << connectError_;
         }
-        db_ = newDatabase(schema_);
+        db_ = NewPostgresDatabase(schema_);
         ASSERT_TRUE(db_->connect()) << db_->lastError();
     }
 
@@ -271,7 +238,7 @@ TEST_F(PostgresDriverTest, SessionVariablesSurviveReconnect) {
     EXPECT_EQ(read(*db_, "USER_NAME").asString(), value);
 
     // They belong to the session: another connection does not see them.
-    auto other = newDatabase(schema_);
+    auto other = NewPostgresDatabase(schema_);
     ASSERT_TRUE(other->connect()) << other->lastError();
     EXPECT_TRUE(read(*other, "USER_ID").isNull());
 }
@@ -283,7 +250,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         execute(*db_, "create table if not exists TRX (ID integer primary key)");
         execute(*db_, "delete from TRX");
-        observer_ = newDatabase(schema_);
+        observer_ = NewPostgresDatabase(schema_);
         ASSERT_TRUE(observer_->connect()) << observer_->lastError();
     }
     void insert(int id) {
@@ -302,50 +269,6 @@ protected:
     std::unique_ptr<TSimpleDatabase> observer_;
 };
 
-TEST_F(PostgresTransactionTest, CommitAndRollbackDecideWhatOthersSee) {
-    insert(1);  // outside a transaction: committed at once
-    EXPECT_EQ(committedRows(), std::vector<int>({1}));
-
-    db_->startTransaction();
-    insert(2);
-    EXPECT_EQ(committedRows(), std::vector<int>({1}));  // not yet committed
-    db_->rollback();
-    EXPECT_FALSE(db_->inTransaction());
-    EXPECT_EQ(committedRows(), std::vector<int>({1}));
-
-    db_->startTransaction();
-    insert(3);
-    db_->commit();
-    EXPECT_EQ(committedRows(), std::vector<int>({1, 3}));
-
-    // An inner roll back leaves the work to the outer transaction.
-    db_->startTransaction();
-    db_->startTransaction();
-    insert(4);
-    db_->rollback();
-    insert(5);
-    db_->commit();
-    EXPECT_EQ(committedRows(), std::vector<int>({1, 3, 4, 5}));
-
-    // Commit and roll back without a transaction do nothing.
-    db_->commit();
-    db_->rollback();
-    EXPECT_EQ(committedRows(), std::vector<int>({1, 3, 4, 5}));
-}
-
-TEST_F(PostgresTransactionTest, CountingRunsReturnTheRowsTheyChanged) {
-    for (int id : {1, 2, 3, 4}) insert(id);
-    TSimpleQuery q(db_.get());
-    q.paramByName("ID").setAsInteger(2);
-    EXPECT_EQ(q.runCountingRows("update TRX set ID = ID where ID > :ID"), 2u);
-    EXPECT_EQ(q.runCountingRows("update TRX set ID = ID where ID > :ID + 10"), 0u);
-    db_->startTransaction();
-    EXPECT_EQ(q.runCountingRows("delete from TRX where ID <= :ID"), 2u);
-    EXPECT_EQ(q.runCountingRows("insert into TRX (ID) values (:ID)"), 1u);
-    db_->commit();
-    EXPECT_EQ(committedRows(), std::vector<int>({2, 3, 4}));
-}
-
 TEST_F(PostgresTransactionTest, FailingStatementUndoesOnlyItself) {
     db_->startTransaction();
     insert(1);
@@ -358,36 +281,30 @@ TEST_F(PostgresTransactionTest, FailingStatementUndoesOnlyItself) {
 
 TEST_F(PostgresTransactionTest, ServerErrorsCarryTheirSqlStateAndMeaning) {
     insert(1);
-    auto errorOf = [](const std::function<void()>& work) -> EDatabaseError {
-        try {
-            work();
-        } catch (const EDatabaseError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "nothing raised";
-        return EDatabaseError("nothing raised");
-    };
-    const EDatabaseError duplicate = errorOf([&] { insert(1); });
-    EXPECT_TRUE(duplicate.isUniqueViolation()) << duplicate.message();
-    EXPECT_EQ(duplicate.sqlState(), "23505");
-
-    const EDatabaseError readOnly = errorOf([&] {
-        RunInTransaction(*db_, TTransactionOptions::ReadOnly(), [&] { insert(2); });
+    test::ExpectRaised<EDatabaseError>([&] { insert(1); }, [](const EDatabaseError& duplicate) {
+        EXPECT_TRUE(duplicate.isUniqueViolation()) << duplicate.message();
+        EXPECT_EQ(duplicate.sqlState(), "23505");
     });
-    EXPECT_TRUE(readOnly.isReadOnlyRefusal()) << readOnly.message();
-    EXPECT_EQ(readOnly.sqlState(), "25006");
+
+    test::ExpectRaised<EDatabaseError>(
+        [&] { RunInTransaction(*db_, TTransactionOptions::ReadOnly(), [&] { insert(2); }); },
+        [](const EDatabaseError& readOnly) {
+            EXPECT_TRUE(readOnly.isReadOnlyRefusal()) << readOnly.message();
+            EXPECT_EQ(readOnly.sqlState(), "25006");
+        });
 
     // A row another transaction holds: no wait, or a timeout of a second.
     observer_->startTransaction();
     execute(*observer_, "update TRX set ID = 10 where ID = 1");
     for (const TTransactionOptions& options : {TTransactionOptions::NoWait(), TTransactionOptions::LockTimeout(1)}) {
         const auto start = std::chrono::steady_clock::now();
-        const EDatabaseError busy = errorOf([&] {
-            RunInTransaction(*db_, options, [&] { execute(*db_, "update TRX set ID = 11 where ID = 1"); });
-        });
+        test::ExpectRaised<EDatabaseError>(
+            [&] { RunInTransaction(*db_, options, [&] { execute(*db_, "update TRX set ID = 11 where ID = 1"); }); },
+            [](const EDatabaseError& busy) {
+                EXPECT_TRUE(busy.isLockConflict()) << busy.message();
+                EXPECT_EQ(busy.sqlState(), "55P03");
+            });
         const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_TRUE(busy.isLockConflict()) << busy.message();
-        EXPECT_EQ(busy.sqlState(), "55P03");
         if (options.lockWait == TLockWait::NoWait) EXPECT_LT(waited, std::chrono::milliseconds(500));
         else EXPECT_GE(waited, std::chrono::milliseconds(950));
         EXPECT_FALSE(db_->inTransaction());
@@ -441,7 +358,7 @@ TEST_F(PostgresDriverTest, StatementTextIsPreparedOncePerConnection) {
 }
 
 TEST_F(PostgresDriverTest, WrongPasswordIsTheLastError) {
-    auto db = newDatabase();
+    auto db = NewPostgresDatabase();
     db->setPassword("not the password");
     EXPECT_FALSE(db->connect());
     EXPECT_NE(db->lastError().find("password authentication failed"), std::string::npos) << db->lastError();

@@ -8,6 +8,7 @@
 
 #include "data/SimpleManager.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -268,24 +269,16 @@ TEST_F(SimpleManagerTest, CopyWithoutTargetOrSourceIsRefused) {
         {"missing memory dataset", [&] { manager_.copyMemData("NONE", &target); },
          std::string("Невалидна източник за "_w) + "NONE"},
     };
-    for (const auto& c : cases) {
-        try {
-            c.action();
-            ADD_FAILURE() << c.what << ": nothing raised";
-        } catch (const ESimpleManager& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-        }
-    }
+    for (const auto& c : cases) EXPECT_EQ(test::ErrorOf<ESimpleManager>(c.action), c.message) << c.what;
 }
 
 TEST_F(SimpleManagerTest, PooledObjectIsReleasedAtScopeEndAlsoOnFailure) {
-    try {
+    // The statement fails.
+    test::ExpectRaised<std::exception>([&] {
         TPooledQuery q(manager_, "Scoped");
         EXPECT_TRUE(manager_.hasQuery("SCOPED"));
         q->run("select nothing from nowhere", true);
-        ADD_FAILURE() << "the statement should fail";
-    } catch (const std::exception&) {
-    }
+    });
     EXPECT_FALSE(manager_.hasQuery("Scoped"));
     {
         TPooledTable t(manager_, "PERSONS");

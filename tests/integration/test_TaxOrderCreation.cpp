@@ -16,6 +16,7 @@
 #include "platform/Cp1251.h"
 #include "reference/uDDSValues.h"
 #include "reference/uSystemString.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 #include "taxorders/TaxOrderCreation.h"
 #include "taxorders/uTaxOrders.h"
@@ -153,12 +154,7 @@ TEST_F(TaxOrderCreationTest, EveryCheckRefusesWithItsMessageAndWritesNothing) {
          "InsertTaxOrder: The due day 0 of the tax (month * 100 + day) is not a valid date in the year 2024."},
     };
     for (const RefusalCase& c : cases) {
-        try {
-            insert(c.args);
-            ADD_FAILURE() << c.name << ": nothing raised";
-        } catch (const EPlexaNoUIException& e) {
-            EXPECT_EQ(e.message(), c.message) << c.name;
-        }
+        EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([&] { insert(c.args); }), c.message) << c.name;
         EXPECT_FALSE(data::DataManager().database().inTransaction()) << c.name;
     }
     EXPECT_EQ(orderCount(), 0);
@@ -333,15 +329,12 @@ TEST_F(TaxOrderCreationTest, AFailingInsertReachesTheHostThroughTheErrorHandlerA
     TInsertTaxOrderArgs args = Args(kCertificate);
     args.DocID = kRefusedDocId;
     std::string text;
-    try {
+    const std::string message = test::ErrorOf<EPlexaNoUIException>([&] {
         TaxOrderCreation::InsertTaxOrder(args, text, api::TCallbackClass::TaxOrderCreationError, nullptr);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EPlexaNoUIException& e) {
-        const std::string head = "TaxOrder creation error: " + "Грешка при запис в БД."_ws +
-                                 "\rSource: CreateOrders\r";
-        EXPECT_EQ(e.message().substr(0, head.size()), head);
-        EXPECT_NE(e.message().find("refused by the test trigger"), std::string::npos) << e.message();
-    }
+    });
+    const std::string head = "TaxOrder creation error: " + "Грешка при запис в БД."_ws + "\rSource: CreateOrders\r";
+    EXPECT_EQ(message.substr(0, head.size()), head);
+    EXPECT_NE(message.find("refused by the test trigger"), std::string::npos) << message;
     EXPECT_FALSE(data::DataManager().database().inTransaction());
     EXPECT_EQ(orderCount(), 0);
 }
@@ -361,12 +354,10 @@ TEST_F(TaxOrderCreationTest, AFailingCreatedHandlerRollsTheWrittenOrderBack) {
     std::string text;
     const auto failing = [](int32_t, int32_t, double, double, int32_t, const std::string&, const std::string&,
                             TDateTime, TDateTime) { throw Exception("the receivable could not be registered"); };
-    try {
-        TaxOrderCreation::InsertTaxOrder(Args(kCertificate), text, nullptr, failing);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), "the receivable could not be registered") << "passed on for the export to wrap";
-    }
+    EXPECT_EQ(test::ErrorOf<Exception>(
+                  [&] { TaxOrderCreation::InsertTaxOrder(Args(kCertificate), text, nullptr, failing); }),
+              "the receivable could not be registered")
+        << "passed on for the export to wrap";
     EXPECT_FALSE(data::DataManager().database().inTransaction());
     EXPECT_EQ(orderCount(), 0);
     EXPECT_NO_THROW(insert(Args(kCertificate))) << "the connection works on";
@@ -392,12 +383,8 @@ TEST_F(TaxOrderCreationTest, GetTaxPricesReadsAnyTaxActiveOrNot) {
         EXPECT_EQ(p.Price3, c.expected.Price3) << c.taxId;
         EXPECT_EQ(p.FloatPrice, c.expected.FloatPrice) << c.taxId;
     }
-    try {
-        TaxOrderCreation::GetTaxPrices(999);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EPlexaNoUIException& e) {
-        EXPECT_EQ(e.message(), "Tax with id 999 does not exist!");
-    }
+    EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([] { TaxOrderCreation::GetTaxPrices(999); }),
+              "Tax with id 999 does not exist!");
 }
 
 TEST_F(TaxOrderCreationTest, ACreatedOrderLoadsFromTheJoinedRowWithItsInterest) {

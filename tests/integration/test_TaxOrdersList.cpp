@@ -18,6 +18,7 @@
 #include "reference/uObUnits.h"
 #include "reference/uRegInfo.h"
 #include "session/SessionState.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 #include "taxorders/uTaxOrders.h"
 #include "taxorders/TaxOrdersList.h"
@@ -433,12 +434,8 @@ TEST_F(PaymentPreparationTest, TheSessionsHandlerRaisesPreparePaymentError) {
     const int id = add({kNoVATPartition, 10, "X"});
     list->InitListFromList(std::to_string(id), true);
     TInvoiceHeader header;
-    try {
-        list->BuildDocument(header);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EPlexaNoUIException& e) {
-        EXPECT_EQ(e.message(), "PreparePaymentError: " + std::string("Няма посочени сметки ДДС за такса X"_w) + CR);
-    }
+    EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([&] { list->BuildDocument(header); }),
+              "PreparePaymentError: " + std::string("Няма посочени сметки ДДС за такса X"_w) + CR);
     ReleaseTaxOrdersList();
     EXPECT_EQ(TaxOrdersList(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "interest/Lixvpersent.h"
 #include "platform/Cp1251.h"
 #include "reference/uDDSValues.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -126,14 +127,11 @@ TEST(LihPercentLoadingFailure, ClearDuplicateLPReportsTheDatabasesMessage) {
     data::OpenLibraryConnection("", 3050, path, "", "SYSDBA");
     FillLihPercentFromRows({{D(1, 1, 2024), 3.8, 0}});
     const std::string prefix{"ClearDuplicateLP: Проблем при изчитане на лихвен процент. -> "_w};
-    try {
-        FillLihPercent();
-        ADD_FAILURE() << "nothing raised";
-    } catch (const ELihPercentException& e) {
+    test::ExpectRaised<ELihPercentException>([] { FillLihPercent(); }, [&](const ELihPercentException& e) {
         EXPECT_EQ(std::string(e.className()), "ELihPercentException");
         EXPECT_EQ(e.message().substr(0, prefix.size()), prefix);
         EXPECT_NE(e.message().find("LIXVPERCENT"), std::string::npos) << e.message();
-    }
+    });
     EXPECT_FALSE(data::DataManager().database().inTransaction()) << "rolled back";
     EXPECT_EQ(LihPercentArr().Count(), 1) << "a failed load leaves the table as it was";
     plexa::ModuleState::Instance().Reset();

@@ -19,6 +19,7 @@
 #include "platform/Confirmation.h"
 #include "platform/ModuleState.h"
 #include "session/SessionState.h"
+#include "support/ErrorOf.h"
 #include "support/ServerDatabase.h"
 #include "support/TestDatabase.h"
 
@@ -346,17 +347,14 @@ TEST_F(DocCountLockerTest, AWaitThatFailsLeavesNoTicket) {
 
 TEST_F(DocCountLockerTest, ALockConnectionThatCannotBeOpenedIsNoBusyCounter) {
     data::DataManager().database().setPassword(server_->password + "-wrong");
-    try {
-        TDocCountLocker::Lock(kSet, kType);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EDatabaseError& e) {
-        ADD_FAILURE() << "a database error instead of the connection failure: " << e.what();
-    } catch (const Exception& e) {
+    test::ExpectRaised<Exception>([] { TDocCountLocker::Lock(kSet, kType); }, [](const Exception& e) {
+        EXPECT_EQ(dynamic_cast<const EDatabaseError*>(&e), nullptr)
+            << "a database error instead of the connection failure: " << e.what();
         const std::string message = e.what();
         const std::string prefix = std::string("Failed to establish new connection to the db.") + '\x1e';
         EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
         EXPECT_GT(message.size(), prefix.size());
-    }
+    });
     EXPECT_EQ(lockedSeenByOther(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "payments/uPayDescr.h"
 #include "platform/Cp1251.h"
 #include "platform/ModuleState.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -109,13 +110,10 @@ TEST_F(InvoiceClassTest, LoadsTheDocumentAndItsLinesInOrder) {
 TEST_F(InvoiceClassTest, AMissingDocumentIsReportedAndLeavesNothingLoaded) {
     TInvoiceClass invoice;
     ASSERT_TRUE(invoice.Load(1));
-    try {
-        invoice.Load(999);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EInvoiceNotFound& e) {
+    test::ExpectRaised<EInvoiceNotFound>([&] { invoice.Load(999); }, [](const EInvoiceNotFound& e) {
         EXPECT_EQ(e.message(), "Invoice with id 999 was not found.");
         EXPECT_STREQ(e.className(), "EInvoiceNotFound");
-    }
+    });
     EXPECT_FALSE(invoice.Loaded());
     EXPECT_EQ(invoice.ID, 0);
     EXPECT_EQ(invoice.LineCount(), 0u) << "the lines of the document loaded before are gone";

@@ -18,6 +18,7 @@
 #include "platform/Cp1251.h"
 #include "platform/ModuleState.h"
 #include "session/SessionState.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -147,12 +148,8 @@ TEST_F(InvoiceNumbererTest, NumbersFollowEachOtherAndTheCounterIsFreeAfterEach) 
 TEST_F(InvoiceNumbererTest, AMissingCounterFailsAndLeavesNothingLocked) {
     Session().userDocCounter = 99;
     insertDocument({0});
-    try {
-        InvoiceNumberer::SetInvoiceNumber(kDocument, ignPKO);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EInvoiceException& e) {
-        EXPECT_EQ(std::string(e.what()), std::string("Броячът не е открит!"_w));
-    }
+    EXPECT_EQ(test::ErrorOf<EInvoiceException>([] { InvoiceNumberer::SetInvoiceNumber(kDocument, ignPKO); }),
+              std::string("Броячът не е открит!"_w));
     EXPECT_EQ(text("select IN_REAL from Invoices where IN_ID = " + std::to_string(kDocument)), "F");
     EXPECT_TRUE(TDocCountLocker::HeldLocks().empty());
 }
@@ -160,12 +157,8 @@ TEST_F(InvoiceNumbererTest, AMissingCounterFailsAndLeavesNothingLocked) {
 TEST_F(InvoiceNumbererTest, AnUndefinedWorkModeTakesNoNumber) {
     insertDocument({0});
     InstallationSettings().workMode = -1;
-    try {
-        InvoiceNumberer::SetInvoiceNumber(kDocument, ignPKO);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const EVistrelWorkModel& e) {
-        EXPECT_EQ(std::string(e.what()), std::string("Не е дефиниран режим на работа."_w));
-    }
+    EXPECT_EQ(test::ErrorOf<EVistrelWorkModel>([] { InvoiceNumberer::SetInvoiceNumber(kDocument, ignPKO); }),
+              std::string("Не е дефиниран режим на работа."_w));
     EXPECT_EQ(count(1), 0);
     EXPECT_EQ(locked(1), 0);
 }

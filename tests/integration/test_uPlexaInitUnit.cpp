@@ -12,6 +12,7 @@
 #include "session/SessionState.h"
 #include "platform/Cp1251.h"
 #include "reference/uSystemString.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -77,12 +78,7 @@ TEST_F(Initialisation, CreatesThePaymentPreparationListAndDeinitReleasesIt) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->PerID(), -1);
     ASSERT_TRUE(list->OnError);
-    try {
-        list->OnError("text");
-        ADD_FAILURE() << "the handler did not raise";
-    } catch (const EPlexaNoUIException& e) {
-        EXPECT_EQ(e.message(), "PreparePaymentError: text");
-    }
+    EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([&] { list->OnError("text"); }), "PreparePaymentError: text");
     PlexaInitUnit::Deinit();
     EXPECT_EQ(PlexaInitUnit::PaymentPreparation(), nullptr);
 }
@@ -95,14 +91,12 @@ TEST_F(Initialisation, WorkstationClockMayBeEighteenMinutesOff) {
 
     Session() = TSessionState{};
     dates::setClockShift(-18 * kMinute - kSecond);
-    try {
-        Init();
-        FAIL() << "a clock 18 minutes and a second off was accepted";
-    } catch (const Exception& e) {
+    // A clock 18 minutes and a second off is refused.
+    test::ExpectRaised<Exception>([&] { Init(); }, [](const Exception& e) {
         EXPECT_STREQ(e.className(), "EVisDatabaseTimeDifference");
         const std::string head{"Датата и часът на вашият компютър се различават от датата и часът на сървъра.\r"_w};
         EXPECT_EQ(e.message().substr(0, head.size()), head);
-    }
+    });
     EXPECT_FALSE(Session().initialised);
 }
 

@@ -17,6 +17,7 @@
 #include "session/SessionState.h"
 #include "session/StringListAsIni.h"
 #include "support/DocumentFixture.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -418,22 +419,18 @@ TEST_F(PreviewInvoiceTest, TheTextOfADocumentType) {
     const std::string order = GetTextProcs::DocumentText(90, pdtCashOrder);
     EXPECT_EQ(order.substr(0, 82), "+" + Repeat('-', 78) + "+\r\n");
     EXPECT_NE(GetTextProcs::DocumentText(90, pdtOrderVoucher), order);
-    const auto message = [](auto&& call) {
-        try {
-            call();
-        } catch (const Exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    };
-    EXPECT_EQ(message([] { GetTextProcs::DocumentText(90, pdtInvoice); }), "Invoice with id 90 has no Invoice.");
-    EXPECT_EQ(message([] { GetTextProcs::DocumentText(90, pdtReceipt); }), "Invoice with id 90 has no PKW.");
-    EXPECT_EQ(message([] { GetTextProcs::DocumentText(90, pdtNonCashReceipt); }), "Invoice with id 90 has no RBP.");
-    EXPECT_EQ(message([] { GetTextProcs::DocumentText(91, pdtCashOrder); }), "Invoice with id 91 was not found.");
-    EXPECT_EQ(message([] { GetTextProcs::DocumentText(90, 7); }),
+    EXPECT_EQ(test::ErrorOf<Exception>([] { GetTextProcs::DocumentText(90, pdtInvoice); }),
+              "Invoice with id 90 has no Invoice.");
+    EXPECT_EQ(test::ErrorOf<Exception>([] { GetTextProcs::DocumentText(90, pdtReceipt); }),
+              "Invoice with id 90 has no PKW.");
+    EXPECT_EQ(test::ErrorOf<Exception>([] { GetTextProcs::DocumentText(90, pdtNonCashReceipt); }),
+              "Invoice with id 90 has no RBP.");
+    EXPECT_EQ(test::ErrorOf<Exception>([] { GetTextProcs::DocumentText(91, pdtCashOrder); }),
+              "Invoice with id 91 was not found.");
+    EXPECT_EQ(test::ErrorOf<Exception>([] { GetTextProcs::DocumentText(90, 7); }),
               "Document type is not recognized?!?!?! Is it possible?");
     Print().PrintOrderVoucher = false;
-    EXPECT_EQ(message([] { GetTextProcs::DocumentText(90, pdtOrderVoucher); }),
+    EXPECT_EQ(test::ErrorOf<Exception>([] { GetTextProcs::DocumentText(90, pdtOrderVoucher); }),
               "Invoice with id 90 has no voucher to its cash receipt order: the print settings do not produce one.");
 }
 

@@ -13,6 +13,7 @@
 #include "reference/uRegInfo.h"
 #include "reference/uSystemString.h"
 #include "reference/uUserManager.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 
 using namespace plexa;
@@ -307,11 +308,11 @@ TEST_F(SampleRegInfoTest, TheUnitSwitchPutsTheRecordBackExactly) {
         EXPECT_EQ(RegInfo().MolName, municipality.MolName);
 
         // Also when the work in the unit's name fails.
-        try {
-            TUnitRegInfoSwitch unit(1);
-            throw Exception("rendering failed");
-        } catch (const Exception&) {
-        }
+        EXPECT_EQ(test::ErrorOf<Exception>([] {
+                      TUnitRegInfoSwitch unit(1);
+                      throw Exception("rendering failed");
+                  }),
+                  "rendering failed");
         EXPECT_TRUE(RegInfo() == municipality);
         { TUnitRegInfoSwitch none(0); }
         EXPECT_TRUE(RegInfo() == municipality);

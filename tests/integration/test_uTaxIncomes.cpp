@@ -20,6 +20,7 @@
 #include "reference/uDDSValues.h"
 #include "reference/uSystemString.h"
 #include "session/SessionState.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 #include "takings/uIncomeConnection.h"
 #include "takings/uTakingManager.h"
@@ -209,11 +210,8 @@ TEST_F(TaxIncomesTest, GlobalInitProcedureNamesItsFailingStepAndFailsOnTheClock)
     // The clock check of the procedure fails the initialisation; the switch
     // stays undecided, so the next initialisation tries again.
     dates::setClockShift(1.0 / 24);
-    try {
-        IncomeConnection::Initialise();
-        ADD_FAILURE() << "the clock difference was not noticed";
-    } catch (const reference::EVisDatabaseTimeDifference&) {
-    }
+    // The clock difference is noticed.
+    test::ExpectRaised<reference::EVisDatabaseTimeDifference>([] { IncomeConnection::Initialise(); });
     EXPECT_FALSE(IncomeConnection::Enabled());
     dates::setClockShift(0);
     IncomeConnection::Initialise();
@@ -222,12 +220,8 @@ TEST_F(TaxIncomesTest, GlobalInitProcedureNamesItsFailingStepAndFailsOnTheClock)
     EXPECT_EQ(Session().tempFolder.path().rfind(own + std::to_string(getpid()) + "-", 0), 0u) << Session().tempFolder.path();
 
     data::SetDataManager(nullptr);
-    try {
-        IncomeConnection::GlobalInitProcedure();
-        ADD_FAILURE() << "nothing raised without a connection";
-    } catch (const EIncomeInitException& e) {
-        EXPECT_EQ(e.message().rfind("uInitManager.GlobalInitProcedure.uDDSValues: ", 0), 0u) << e.message();
-    }
+    const std::string message = test::ErrorOf<EIncomeInitException>([] { IncomeConnection::GlobalInitProcedure(); });
+    EXPECT_EQ(message.rfind("uInitManager.GlobalInitProcedure.uDDSValues: ", 0), 0u) << message;
 }
 
 TEST_F(TaxIncomesTest, ACreatedOrderGetsItsTakingWithItsExpectedRowAndLink) {
@@ -365,12 +359,8 @@ TEST_F(TaxIncomesTest, AFailureInTheMiddleOfASettlementLeavesNoneOfItsRows) {
     const int32_t last = createOrder(kCertificate, 7, "");
     writeDocument(kDocument, {{first, 5, 0, 0, 0}, {refused, kRefusedPayment, 0, 0, 0}, {last, 7, 0, 0, 0}});
     const TPostedPayment payment{kDocument, "ПКO 1"_ws, {{first, 1}, {refused, 2}, {last, 3}}};
-    try {
-        TaxIncomes::IncomePayment(payment);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const ETaxIncomeException& e) {
-        EXPECT_EQ(e.message(), "uTaxIncomes.IncomePayment: Неуспешено погасяване на вземане"_ws);
-    }
+    EXPECT_EQ(test::ErrorOf<ETaxIncomeException>([&] { TaxIncomes::IncomePayment(payment); }),
+              "uTaxIncomes.IncomePayment: Неуспешено погасяване на вземане"_ws);
     EXPECT_EQ(value("select count(*) from PAYTAKING where PT_INID = 500"), "0");
     EXPECT_FALSE(data::DataManager().database().inTransaction());
 
@@ -402,13 +392,9 @@ TEST_F(TaxIncomesTest, AFailureInTheMiddleOfAReversalLeavesEverythingAsPaid) {
     writeDocument(kDocument, {{first, 5, 0, 0, 0}, {refused, kRefusedAnnulment, 0, 0, 0}});
     TaxIncomes::IncomePayment({kDocument, "ПКO 1"_ws, {{first, 1}, {refused, 2}}});
     ASSERT_EQ(value("select count(*) from PAYTAKING where PT_INID = 500"), "2");
-    try {
-        TaxIncomes::IncomeAnulPayment(kDocument);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const ETaxIncomeException& e) {
-        EXPECT_EQ(e.message().rfind("TaxIncomes.IncomeAnulPayment: ", 0), 0u) << e.message();
-        EXPECT_NE(e.message().find("refused by the test trigger"), std::string::npos) << e.message();
-    }
+    const std::string message = test::ErrorOf<ETaxIncomeException>([] { TaxIncomes::IncomeAnulPayment(kDocument); });
+    EXPECT_EQ(message.rfind("TaxIncomes.IncomeAnulPayment: ", 0), 0u) << message;
+    EXPECT_NE(message.find("refused by the test trigger"), std::string::npos) << message;
     EXPECT_EQ(rows("select PT_NUM, PT_PAYSTATUS from PAYTAKING where PT_INID = 500"),
               (std::vector<std::string>{"1|0", "1|0"}));
     EXPECT_EQ(value("select count(*) from TAKING where T_STATE <> 0"), "0");
@@ -449,19 +435,16 @@ TEST_F(TaxIncomesTest, ARepeatedLinkIsTakenAsMadeAndOtherFailuresPass) {
     EXPECT_TRUE(taking.DBConnectTakingToTaxOrder(order));
     EXPECT_EQ(value("select count(*) from TAKINGTAXORDER"), "1");
 
-    auto failureOf = [](const std::string& sql) -> std::string {
-        try {
-            exec(sql);
-        } catch (const std::exception& e) {
-            EXPECT_EQ(IsUniqueKeyViolation(e), sql.find("TAKINGTAXORDER") != std::string::npos) << e.what();
-            return e.what();
-        }
-        return "nothing raised";
+    // The server refuses both; only the second link is the duplicate key.
+    const auto refused = [](const std::string& sql, bool duplicate) {
+        test::ExpectRaised<std::exception>([&] { exec(sql); }, [&](const std::exception& e) {
+            EXPECT_EQ(IsUniqueKeyViolation(e), duplicate) << e.what();
+        });
     };
-    const std::string sameLink = "insert into TAKINGTAXORDER (TTO_TID, TTO_TOID) values (" +
-                                 std::to_string(taking.ID) + ", " + std::to_string(order) + ")";
-    EXPECT_NE(failureOf(sameLink), "nothing raised");
-    EXPECT_NE(failureOf("insert into PAYTAKING (PT_ID) values (null)"), "nothing raised") << "another refusal";
+    refused("insert into TAKINGTAXORDER (TTO_TID, TTO_TOID) values (" + std::to_string(taking.ID) + ", " +
+                std::to_string(order) + ")",
+            true);
+    refused("insert into PAYTAKING (PT_ID) values (null)", false);
     EXPECT_FALSE(IsUniqueKeyViolation(Exception("violation of PRIMARY or UNIQUE KEY constraint")))
         << "only the server's refusal counts";
     // The kind the codes gave decides, whatever the message says.

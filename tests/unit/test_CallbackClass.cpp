@@ -5,6 +5,7 @@
 #include "api/CallbackClass.h"
 #include "platform/LastError.h"
 #include "plexanoui.h"
+#include "support/ErrorOf.h"
 
 using plexa::api::TCallbackClass;
 
@@ -13,14 +14,11 @@ TEST(CallbackClass, EachCallbackRaisesWithItsPrefixAndSetsTheLastError) {
         {TCallbackClass::TaxOrderCreationError, "TaxOrder creation error: no tax"},
         {TCallbackClass::PreparePaymentError, "PreparePaymentError: no tax"},
     };
-    for (const auto& [callback, expected] : cases) {
+    for (const auto& c : cases) {
+        const auto& callback = std::get<0>(c);
+        const std::string& expected = std::get<1>(c);
         plexa::ClearLastErrorText();
-        try {
-            callback("no tax");
-            ADD_FAILURE() << "did not raise";
-        } catch (const EPlexaNoUIException& e) {
-            EXPECT_EQ(std::string(e.what()), expected);
-        }
+        EXPECT_EQ(plexa::test::ErrorOf<EPlexaNoUIException>([&] { callback("no tax"); }), expected);
         EXPECT_EQ(plexa::LastErrorText(), expected);
     }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "data/DateUtils.h"
 #include "platform/Exceptions.h"
+#include "support/ErrorOf.h"
 
 using namespace plexa::dates;
 
@@ -95,6 +99,8 @@ TEST(DateUtilsFormat, FixedShapes) {
         {2, "01.01.1900", "01.01.1900 00:00", "01.01.1900 00:00:00"},
         {encodeDateTime({2024, 3, 5, 9, 7, 3, 0}), "05.03.2024", "05.03.2024 09:07", "05.03.2024 09:07:03"},
         {encodeDateTime({2024, 2, 29, 23, 59, 0, 0}), "29.02.2024", "29.02.2024 23:59", "29.02.2024 23:59:00"},
+        // The seconds are cut, not rounded into the minute.
+        {encodeDateTime({2024, 3, 5, 7, 9, 59, 0}), "05.03.2024", "05.03.2024 07:09", "05.03.2024 07:09:59"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatDate(c.value), c.date);
@@ -132,9 +138,54 @@ TEST(DateUtilsDecode, OnlyStorableMomentsAreConverted) {
             EXPECT_THROW(formatDate(c.value), plexa::Exception);
         }
     }
-    try {
-        decode(nan);
-    } catch (const plexa::Exception& e) {
-        EXPECT_STREQ(e.what(), "Invalid date: the day count is not a finite number.");
+    EXPECT_EQ(plexa::test::ErrorOf<plexa::Exception>([&] { decode(nan); }),
+              "Invalid date: the day count is not a finite number.");
+}
+
+TEST(ParseDate, Formats) {
+    struct Case { std::string text; std::optional<std::array<int, 3>> ymd; };
+    const Case cases[] = {
+        {"3/15/2024", std::array{2024, 3, 15}},       // month first with "/"
+        {"03/05/2024", std::array{2024, 3, 5}},
+        {"15.03.2024 10:20", std::array{2024, 3, 15}},// time after the blank ignored
+        {"15.03.2024", std::array{2024, 3, 15}},
+        {"5.3.2024", std::array{2024, 3, 5}},
+        {"29.02.2024", std::array{2024, 2, 29}},
+        {"3/15/2024 10:20 PM", std::array{2024, 3, 15}},
+        {"32.01.2024", std::nullopt},
+        {"29.02.2023", std::nullopt},
+        {"15/3/2024", std::nullopt},                  // month 15
+        {"15.13.2024", std::nullopt},
+        {"0.1.2024", std::nullopt},
+        {"15.03.24", std::nullopt},
+        {"15.03.2024x", std::nullopt},
+        {"15.03", std::nullopt},
+        {"15.03.2024.", std::nullopt},
+        {"1.2.3.2024", std::nullopt},
+        {"-1.03.2024", std::nullopt},
+        {"115.03.2024", std::nullopt},
+        {" 15.03.2024", std::nullopt},                // nothing before the first blank
+        {"", std::nullopt},
+        {"15-03-2024", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseDate(c.text);
+        ASSERT_EQ(parsed.has_value(), c.ymd.has_value()) << c.text;
+        if (c.ymd) {
+            EXPECT_EQ(*parsed, encodeDate((*c.ymd)[0], (*c.ymd)[1], (*c.ymd)[2])) << c.text;
+        }
     }
+}
+
+TEST(ParseDate, FailureLeavesTheOutputAndLaterParsingAlone) {
+    TDateTime date = 123.5;
+    EXPECT_FALSE(parseDate("32.01.2024", date));
+    EXPECT_EQ(date, 123.5);
+    EXPECT_TRUE(parseDate("15.03.2024 23:59", date));
+    EXPECT_EQ(date, encodeDate(2024, 3, 15));   // no time part
+    // A month-first text does not change how the next text is read.
+    EXPECT_TRUE(parseDate("3/4/2024", date));
+    EXPECT_EQ(formatDate(date), "04.03.2024");
+    EXPECT_TRUE(parseDate("3.4.2024", date));
+    EXPECT_EQ(formatDate(date), "03.04.2024");
 }

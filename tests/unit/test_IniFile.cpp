@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
 #include "support/TestFiles.h"
 
 #include <stdlib.h>
@@ -185,11 +186,10 @@ TEST_F(IniFileFolder, RewritingAFileKeepsItsLineBreaksAndBytes) {
 TEST_F(IniFileFolder, WritingIntoAMissingFolderFails) {
     TIniFile ini((folder / "no-such-folder" / "x.ini").string());
     ini.WriteString("S", "K", "V");
-    try {
-        ini.UpdateFile();
-        FAIL() << "no exception";
-    } catch (const plexa::EIniFileException& e) {
-        EXPECT_STREQ(e.className(), "EIniFileException");
-        EXPECT_NE(e.message().find("x.ini"), std::string::npos) << e.message();
-    }
+    plexa::test::ExpectRaised<plexa::EIniFileException>(
+        [&] { ini.UpdateFile(); },
+        [](const plexa::EIniFileException& e) {
+            EXPECT_STREQ(e.className(), "EIniFileException");
+            EXPECT_NE(e.message().find("x.ini"), std::string::npos) << e.message();
+        });
 }

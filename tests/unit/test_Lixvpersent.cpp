@@ -10,6 +10,7 @@
 #include "data/RoundCents.h"
 #include "interest/Lixvpersent.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -243,13 +244,13 @@ TEST_F(EmptyLihPercentTable, LoadsAndRefusesOnlyWhatNeedsARatePeriod) {
     std::string text;
     for (std::uint8_t mode : {1, 4, 5, 9}) {
         SCOPED_TRACE(int(mode));
-        try {
-            CalcLihva(mode, text, 1000, D(16, 2, 2024), D(10, 5, 2024), 10, 0.02, 0);
-            ADD_FAILURE() << "no exception";
-        } catch (const plexa::ELihPercentException& e) {
-            EXPECT_STREQ(e.className(), "ELihPercentException");
-            EXPECT_EQ(e.message(), plexa::LihPercentErrorText("CalcLihva", "Няма въведени лихвени проценти (LIXVPERCENT е празна)."_w));
-        }
+        plexa::test::ExpectRaised<plexa::ELihPercentException>(
+            [&] { CalcLihva(mode, text, 1000, D(16, 2, 2024), D(10, 5, 2024), 10, 0.02, 0); },
+            [](const plexa::ELihPercentException& e) {
+                EXPECT_STREQ(e.className(), "ELihPercentException");
+                EXPECT_EQ(e.message(), plexa::LihPercentErrorText(
+                                           "CalcLihva", "Няма въведени лихвени проценти (LIXVPERCENT е празна)."_w));
+            });
     }
     EXPECT_EQ(CalcLihva(0, text, 1000, D(16, 2, 2024), D(10, 5, 2024), 10, 0, 0), 0);
     EXPECT_EQ(CalcLihva(1, text, 1000, D(11, 5, 2024), D(10, 5, 2024), 10, 0, 0), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
 #include "support/TestFiles.h"
 
 #include <stdlib.h>
@@ -89,13 +90,12 @@ TEST_F(UserFiles, EachAskingSeesOnlyItsOwnFile) {
 
 TEST_F(UserFiles, AFolderWithoutTheLibraryFailsWithTheLoadMessage) {
     const TLoginLibrary elsewhere(folder.string());
-    try {
-        elsewhere.GetAllowedUsers("Plexa", WriteUsers("u.txt", "1\n"));
-        FAIL() << "no exception";
-    } catch (const plexa::Exception& e) {
-        EXPECT_STREQ(e.className(), "Exception");
-        EXPECT_EQ(e.message(), "Cannot load VisLGAPI.dll");
-    }
+    plexa::test::ExpectRaised<plexa::Exception>(
+        [&] { elsewhere.GetAllowedUsers("Plexa", WriteUsers("u.txt", "1\n")); },
+        [](const plexa::Exception& e) {
+            EXPECT_STREQ(e.className(), "Exception");
+            EXPECT_EQ(e.message(), "Cannot load VisLGAPI.dll");
+        });
 }
 
 // The entries as the library fills them: the identifier, then both short
@@ -148,13 +148,12 @@ TEST(LoginLibraryFolder, IsTheEnvironmentSettingElseTheFolderOfThisModule) {
 }
 
 TEST(DynamicLibrary, ReportsTheLoadersErrorAndMissingSymbols) {
-    try {
-        plexa::TDynamicLibrary missing("/nonexistent/libnothing.so");
-        FAIL() << "no exception";
-    } catch (const plexa::EDynamicLibraryError& e) {
-        EXPECT_STREQ(e.className(), "EDynamicLibraryError");
-        EXPECT_NE(e.message().find("libnothing.so"), std::string::npos) << e.message();
-    }
+    plexa::test::ExpectRaised<plexa::EDynamicLibraryError>(
+        [] { plexa::TDynamicLibrary missing("/nonexistent/libnothing.so"); },
+        [](const plexa::EDynamicLibraryError& e) {
+            EXPECT_STREQ(e.className(), "EDynamicLibraryError");
+            EXPECT_NE(e.message().find("libnothing.so"), std::string::npos) << e.message();
+        });
     plexa::TDynamicLibrary library(std::string(PLEXA_TEST_LOGIN_LIBRARY_DIR) + "/libVisLGAPI.so");
     EXPECT_TRUE(library.IsLoaded());
     EXPECT_NE(library.Symbol("ClearStateAPI"), nullptr);
@@ -264,13 +263,11 @@ TEST_F(UserFiles, InputBeyondAListOfUsersIsRefusedWithItsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            const Ids users = login.GetAllowedUsers("Plexa", c.path);
-            EXPECT_EQ(c.refusal, "") << "accepted";
-            EXPECT_FALSE(users.empty());
-        } catch (const plexa::Exception& e) {
-            EXPECT_EQ(e.message(), "VisLGAPI.dll refused the login argument: " + c.refusal);
-        }
+        if (c.refusal.empty())
+            EXPECT_FALSE(login.GetAllowedUsers("Plexa", c.path).empty());
+        else
+            EXPECT_EQ(plexa::test::ErrorOf<plexa::Exception>([&] { login.GetAllowedUsers("Plexa", c.path); }),
+                      "VisLGAPI.dll refused the login argument: " + c.refusal);
     }
     // The refusal is forgotten with the rest: the next file is read as usual.
     EXPECT_EQ(login.GetAllowedUsers("Plexa", WriteUsers("after.txt", "9\n")), (Ids{9}));
@@ -279,12 +276,9 @@ TEST_F(UserFiles, InputBeyondAListOfUsersIsRefusedWithItsReason) {
 TEST(LoginCalls, ACountBeyondAListOfOperatorsIsRefused) {
     gLog = CallLog{};
     gLog.reportedCount = TLoginLibrary::kMaxUsers + 1;
-    try {
-        TLoginLibrary::AskAllowedUsers(Recorders(), TLoginLibrary::kApplicationCode, "x");
-        ADD_FAILURE() << "accepted";
-    } catch (const plexa::Exception& e) {
-        EXPECT_EQ(e.message(), "VisLGAPI.dll reported 100001 allowed users; at most 100000 are accepted.");
-    }
+    EXPECT_EQ(plexa::test::ErrorOf<plexa::Exception>(
+                  [] { TLoginLibrary::AskAllowedUsers(Recorders(), TLoginLibrary::kApplicationCode, "x"); }),
+              "VisLGAPI.dll reported 100001 allowed users; at most 100000 are accepted.");
     EXPECT_EQ(gLog.calls.back(), "ClearStateAPI") << "the library forgets its users also then";
     EXPECT_EQ(gLog.capacitySeen, 0) << "no room was made for them";
 }

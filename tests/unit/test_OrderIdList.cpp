@@ -8,20 +8,12 @@
 #include "data/ConnectionFactory.h"
 #include "taxorders/OrderIdList.h"
 #include "taxorders/TaxOrdersList.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
 using namespace plexa;
 using namespace plexa::taxorders;
-
-std::string RefusalOf(const std::string& list) {
-    try {
-        ParseOrderIdList(list);
-    } catch (const EPlexaNoUIException& e) {
-        return e.message();
-    }
-    return "(accepted)";
-}
 
 TEST(OrderIdList, ReadsDecimalIntegersWithBlanksAroundThem) {
     const struct {
@@ -57,23 +49,21 @@ TEST(OrderIdList, RefusesAnItemThatIsNotAnIdentifierAndNamesIt) {
         {"2147483648", "PayTaxOrders: \"2147483648\" in the tax order list is not a tax order identifier."},
         {"1) or (1=1", "PayTaxOrders: \"1) or (1=1\" in the tax order list is not a tax order identifier."},
     };
-    for (const auto& c : cases) EXPECT_EQ(RefusalOf(c.list), c.message) << '"' << c.list << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([&] { ParseOrderIdList(c.list); }), c.message)
+            << '"' << c.list << '"';
 }
 
 TEST(OrderIdList, CommasAtBothEndsOfTheHostListCountAsBlanks) {
     EXPECT_EQ(ParseOrderIdList(PayableOrderList(",12,13,")), (std::vector<int32_t>{12, 13}));
     EXPECT_EQ(ParseOrderIdList(PayableOrderList("  ,12,13,  ")), (std::vector<int32_t>{12, 13}));
     EXPECT_EQ(ParseOrderIdList(PayableOrderList(",")), std::vector<int32_t>{}) << "nothing to load, no refusal";
-    EXPECT_EQ(RefusalOf(PayableOrderList(",,12")), "PayTaxOrders: Item 1 of the tax order list is empty.")
+    EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([] { ParseOrderIdList(PayableOrderList(",,12")); }),
+              "PayTaxOrders: Item 1 of the tax order list is empty.")
         << "only one comma at each end stands for a blank";
-    for (const char* empty : {"", "   ", "\r\n"}) {
-        try {
-            PayableOrderList(empty);
-            ADD_FAILURE() << '"' << empty << "\" accepted";
-        } catch (const EPlexaNoUIException& e) {
-            EXPECT_EQ(e.message(), "PayTaxOrders: No tax orders!");
-        }
-    }
+    for (const char* empty : {"", "   ", "\r\n"})
+        EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([&] { PayableOrderList(empty); }), "PayTaxOrders: No tax orders!")
+            << '"' << empty << '"';
 }
 
 // Without any connection a statement would fail with another message: the
@@ -81,12 +71,8 @@ TEST(OrderIdList, CommasAtBothEndsOfTheHostListCountAsBlanks) {
 TEST(OrderIdList, TheListRefusesBeforeAnyStatementRuns) {
     data::SetDataManager(nullptr);
     TTaxOrdersList list;
-    try {
-        list.InitListFromList("12,,13", true);
-        ADD_FAILURE() << "accepted";
-    } catch (const EPlexaNoUIException& e) {
-        EXPECT_EQ(e.message(), "PayTaxOrders: Item 2 of the tax order list is empty.");
-    }
+    EXPECT_EQ(test::ErrorOf<EPlexaNoUIException>([&] { list.InitListFromList("12,,13", true); }),
+              "PayTaxOrders: Item 2 of the tax order list is empty.");
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_EQ(list.PerID(), -1);
 }

@@ -17,6 +17,7 @@
 #include "rendering/DocumentFile.h"
 #include "session/SessionState.h"
 #include "session/TempFolder.h"
+#include "support/ErrorOf.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -142,16 +143,13 @@ TEST_F(SessionFolderTest, AUsersFolderThatIsNotPrivateIsRefused) {
          geteuid() == 0 ? "belongs to another user (65534)" : "must have mode 0700"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string path = (base_ / "case").string();
         fs::remove_all(path);
         c.make(path);
-        try {
-            TSessionFolder::Create(path);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const plexa::Exception& e) {
-            EXPECT_NE(e.message().find(c.message), std::string::npos) << c.what << ": " << e.message();
-        }
-        EXPECT_TRUE(fs::is_empty(other)) << c.what;
+        const std::string message = plexa::test::ErrorOf<plexa::Exception>([&] { TSessionFolder::Create(path); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_TRUE(fs::is_empty(other));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Cp1251.h"
 #include "reference/uCommonDBChecks.h"
 #include "reference/CommonDBTasks.h"
+#include "support/ErrorOf.h"
 #include "support/TestFiles.h"
 
 using namespace plexa;
@@ -50,15 +51,12 @@ TEST(ConnectionText, HostPortAndPath) {
 TEST(ConnectionText, APortOutOfRangeIsRefused) {
     for (const char* text : {"srv/99999:/x.fdb", "srv/0:/x.fdb", "srv/-1:/x.fdb", "srv/65536:/x.fdb",
                              "srv/99999999999999999999:/x.fdb"}) {
+        SCOPED_TRACE(text);
         TConnectionTarget target{"old", "/old.fdb", 4000};
-        try {
-            PlexaInitUnit::ParseConnectionText(text, target);
-            ADD_FAILURE() << "nothing raised for " << text;
-        } catch (const Exception& e) {
-            const std::string port = std::string(text).substr(4, std::string(text).find(':') - 4);
-            EXPECT_EQ(e.message(), "The port \"" + port + "\" of the connection text is out of range: a port is a "
-                                   "number from 1 to 65535.");
-        }
+        const std::string port = std::string(text).substr(4, std::string(text).find(':') - 4);
+        EXPECT_EQ(test::ErrorOf<Exception>([&] { PlexaInitUnit::ParseConnectionText(text, target); }),
+                  "The port \"" + port + "\" of the connection text is out of range: a port is a number from 1 "
+                  "to 65535.");
         EXPECT_EQ(target.host, "old") << text;
         EXPECT_EQ(target.path, "/old.fdb") << text;
         EXPECT_EQ(target.port, 4000) << text;
@@ -107,15 +105,14 @@ TEST(ClockCheck, EighteenMinutesAreTolerated) {
 TEST(ClockCheck, MessageNamesBothClocks) {
     const dates::TDateTime server = dates::encodeDateTime({2026, 3, 14, 10, 0, 5});
     const dates::TDateTime local = dates::encodeDateTime({2026, 3, 14, 10, 30, 7});
-    try {
-        reference::CommonDBChecks::CheckTimes(server, local);
-        FAIL() << "no difference reported";
-    } catch (const reference::EVisDatabaseTimeDifference& e) {
-        EXPECT_EQ(e.message(),
-                  std::string("Датата и часът на вашият компютър се различават от датата и часът на сървъра.\r"
-                              "Сървър: 14.03.2026 10:00:05\rЛок. комп.: 14.03.2026 10:30:07"_w));
-        EXPECT_STREQ(e.className(), "EVisDatabaseTimeDifference");
-    }
+    test::ExpectRaised<reference::EVisDatabaseTimeDifference>(
+        [&] { reference::CommonDBChecks::CheckTimes(server, local); },
+        [](const reference::EVisDatabaseTimeDifference& e) {
+            EXPECT_EQ(e.message(),
+                      std::string("Датата и часът на вашият компютър се различават от датата и часът на сървъра.\r"
+                                  "Сървър: 14.03.2026 10:00:05\rЛок. комп.: 14.03.2026 10:30:07"_w));
+            EXPECT_STREQ(e.className(), "EVisDatabaseTimeDifference");
+        });
 }
 
 TEST(DefaultLogin, EnvironmentOverridesTheSettingsFile) {
@@ -159,14 +156,11 @@ TEST(TempFolder, IsMadeAfreshUnderTheSystemFolderOrFailsWithItsMessage) {
     test::WriteBytes(base / "file", "x");  // a file where the parent folder should be
     {
         test::ScopedVariable tmp("TMPDIR", (base / "file").c_str());
-        try {
-            TempFolder::Prepare("PlexaNoUI");
-            ADD_FAILURE() << "a folder was made below a file";
-        } catch (const Exception& e) {
-            const std::string head = "Грешка при създаване на папка за временни файлове!!!"_ws + "\r\n";
-            EXPECT_EQ(e.message().substr(0, head.size()), head);
-            EXPECT_GT(e.message().size(), head.size());
-        }
+        // No folder is made below a file.
+        const std::string message = test::ErrorOf<Exception>([] { TempFolder::Prepare("PlexaNoUI"); });
+        const std::string head = "Грешка при създаване на папка за временни файлове!!!"_ws + "\r\n";
+        EXPECT_EQ(message.substr(0, head.size()), head);
+        EXPECT_GT(message.size(), head.size());
     }
     std::filesystem::remove_all(base);
     Session() = TSessionState{};

@@ -27,3 +27,9 @@ TEST(UnavailableDialects, ConnectingIsRefusedClearly) {
         EXPECT_THROW(db.startTransaction(), std::exception);
     }
 }
+
+TEST(CurrentTimestampExpression, ByDialect) {
+    EXPECT_EQ(currentTimestampExpression(dtFirebird), "CURRENT_TIMESTAMP");
+    EXPECT_EQ(currentTimestampExpression(dtPostgre), "LOCALTIMESTAMP");
+    EXPECT_EQ(currentTimestampExpression(dtOracle), "CURRENT_TIMESTAMP");
+}

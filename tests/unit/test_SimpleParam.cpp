@@ -5,6 +5,7 @@
 
 #include "data/SimpleQuery.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
 
 using namespace plexa;
 using namespace plexa::data;
@@ -34,12 +35,7 @@ TEST(SimpleParamTest, UnknownOperatorIsRefused) {
     for (const std::function<void()>& action :
          {std::function<void()>([] { ConditionFragment(unknown, "C", "P", "Q"); }),
           std::function<void()>([&] { p.conditionText(); })}) {
-        try {
-            action();
-            ADD_FAILURE() << "nothing raised";
-        } catch (const ESimpleParamException& e) {
-            EXPECT_STREQ(e.what(), "Unknow SQL Clause!!!");
-        }
+        EXPECT_EQ(test::ErrorOf<ESimpleParamException>(action), "Unknow SQL Clause!!!");
     }
 }
 
@@ -65,12 +61,8 @@ TEST(SimpleParamTest, SubConditionsAreNamedAfterTheOwnerAndCounted) {
 
 TEST(SimpleParamTest, BetweenNeedsValuesOfOneType) {
     TSimpleParam p("X");
-    try {
-        p.addBetween(TVariant(1), TVariant("9"));
-        ADD_FAILURE() << "nothing raised";
-    } catch (const ESimpleParamException& e) {
-        EXPECT_STREQ(e.what(), "TSimpleParam.Between AFirst and ASecond cannot be different types!!!");
-    }
+    EXPECT_EQ(test::ErrorOf<ESimpleParamException>([&] { p.addBetween(TVariant(1), TVariant("9")); }),
+              "TSimpleParam.Between AFirst and ASecond cannot be different types!!!");
     EXPECT_NO_THROW(p.addBetween(TVariant("A"), TVariant("Z")));
 }
 
@@ -164,12 +156,8 @@ protected:
 TEST_F(FillStatementParamsTest, SameNameInBothListsIsRefusedOnlyWhenTheStatementUsesIt) {
     values_.add("ID").setAsInteger(1);
     where_.add("ID").setAsInteger(2);
-    try {
-        query_.fillStatementParams({"ID"}, &values_, &where_);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const ESimpleParamException& e) {
-        EXPECT_STREQ(e.what(), "FillQueryParams: You cannot have param with same name in where clause!!!");
-    }
+    EXPECT_EQ(test::ErrorOf<ESimpleParamException>([&] { query_.fillStatementParams({"ID"}, &values_, &where_); }),
+              "FillQueryParams: You cannot have param with same name in where clause!!!");
     EXPECT_NO_THROW(query_.fillStatementParams({"OTHER"}, &values_, &where_));
     EXPECT_NO_THROW(query_.fillStatementParams({"ID"}, &values_, nullptr));
 }

@@ -10,21 +10,12 @@
 #include "data/SimpleProc.h"
 #include "data/SimpleTable.h"
 #include "platform/Cp1251.h"
+#include "support/ErrorOf.h"
 
 using namespace plexa;
 using namespace plexa::data;
 
 namespace {
-
-template <typename E>
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<nothing raised>";
-}
 
 class SimpleTableTextTest : public ::testing::Test {
 protected:
@@ -65,7 +56,7 @@ TEST_F(SimpleTableTextTest, UpdateWithoutWhereConditionUpdatesAll) {
 TEST_F(SimpleTableTextTest, PostWithoutValuesIsRefused) {
     TSimpleTable t(&db_, "T");
     t.param("ID", true).setAsInteger(1);
-    EXPECT_EQ(messageOf<ESimpleQueryParse>([&] { t.postStatementText(); }),
+    EXPECT_EQ(test::ErrorOf<ESimpleQueryParse>([&] { t.postStatementText(); }),
               std::string("Няма подадени входящи параметри!!!"_w));
 }
 
@@ -159,10 +150,10 @@ TEST_F(SimpleProcTextTest, ThirdDialectIsNotImplemented) {
     TSimpleDatabase db(dtOracle);
     auto p = proc(db, true);
     const std::string expected{"Не имплементирана функция"_w};
-    EXPECT_EQ(messageOf<ESimpleProcNotImplemented>([&] { p->executeStatementText(); }), expected);
-    EXPECT_EQ(messageOf<ESimpleProcNotImplemented>([&] { p->selectStatementText(); }), expected);
-    EXPECT_EQ(messageOf<ESimpleNotImplemented>([&] { p->executeProc(); }), expected);
-    EXPECT_EQ(messageOf<ESimpleNotImplemented>([&] { p->selectFromProc(); }), expected);
+    EXPECT_EQ(test::ErrorOf<ESimpleProcNotImplemented>([&] { p->executeStatementText(); }), expected);
+    EXPECT_EQ(test::ErrorOf<ESimpleProcNotImplemented>([&] { p->selectStatementText(); }), expected);
+    EXPECT_EQ(test::ErrorOf<ESimpleNotImplemented>([&] { p->executeProc(); }), expected);
+    EXPECT_EQ(test::ErrorOf<ESimpleNotImplemented>([&] { p->selectFromProc(); }), expected);
 }
 
 using Params = std::map<std::string, std::string>;
@@ -260,12 +251,12 @@ TEST(SimpleDatabaseParamsTest, UnknownDialectIsRefused) {
              std::function<void()>([] { TSimpleDatabase db(std::string("Interbase")); }),
              std::function<void()>([] { TSimpleManager m(std::string("Sybase")); }),
          })
-        EXPECT_EQ(messageOf<ESimpleDatabase>(make), expected);
+        EXPECT_EQ(test::ErrorOf<ESimpleDatabase>(make), expected);
 }
 
 TEST(SimpleDatabaseParamsTest, SessionVariableNeedsAnOpenConnection) {
     TSimpleDatabase db(dtFirebird);
-    EXPECT_EQ(messageOf<ESimpleDatabase>([&] { db.setSessionVariable("A", "1"); }),
+    EXPECT_EQ(test::ErrorOf<ESimpleDatabase>([&] { db.setSessionVariable("A", "1"); }),
               std::string("Грешка при запис на сесина променлива"_w) + "\r\n" +
                   std::string("Няма връзка с базата данни"_w));
     EXPECT_TRUE(db.sessionVariables().empty());
@@ -299,16 +290,16 @@ TEST(DebugSwitchTest, CommandLineWordDllDebug) {
 }
 
 TEST(SimpleQueryGuardTest, GuardsBeforeAnyConnection) {
-    EXPECT_EQ(messageOf<ESimpleQueryDB>([] { TSimpleQuery q(nullptr); }),
+    EXPECT_EQ(test::ErrorOf<ESimpleQueryDB>([] { TSimpleQuery q(nullptr); }),
               std::string("Базата данни не е инициализирана."_w));
     TSimpleDatabase db(dtFirebird);
     TSimpleQuery q(&db);
     for (const char* blank : {"", "   ", " \r\n\t "})
-        EXPECT_EQ(messageOf<ESimpleQueryParse>([&] { q.run(blank, true); }),
+        EXPECT_EQ(test::ErrorOf<ESimpleQueryParse>([&] { q.run(blank, true); }),
                   std::string("Няма подадена заявка за изпълнение!!!"_w));
     EXPECT_FALSE(db.connected());
-    EXPECT_EQ(messageOf<ESimpleQueryNoQuery>([&] { q.fieldByName("X"); }), std::string("Няма активна заявка!!!"_w));
-    EXPECT_EQ(messageOf<ESimpleQueryNoQuery>([&] { q.field(0); }), std::string("Няма активна заявка!!!"_w));
+    EXPECT_EQ(test::ErrorOf<ESimpleQueryNoQuery>([&] { q.fieldByName("X"); }), std::string("Няма активна заявка!!!"_w));
+    EXPECT_EQ(test::ErrorOf<ESimpleQueryNoQuery>([&] { q.field(0); }), std::string("Няма активна заявка!!!"_w));
 }
 
 TEST(SimpleQueryGuardTest, ParseParametersInOrderOfAppearance) {

@@ -6,6 +6,7 @@
 #include "data/VisRegistry.h"
 #include "platform/Cp1251.h"
 #include "platform/ModuleState.h"
+#include "support/ErrorOf.h"
 
 using namespace plexa;
 using namespace plexa::data;
@@ -21,15 +22,6 @@ protected:
             Registry().registerVariable(12002, "ObUnitWork", TVariant(false), vkBoolean);
     }
 };
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EVistrelRegistryException& e) {
-        return e.what();
-    }
-    return "<nothing raised>";
-}
 
 TEST_F(VisRegistryTest, OneInstancePerProcessUntilResetWhichKeepsOnlyTheLoadTimeVariables) {
     EXPECT_EQ(&Registry(), &Registry());
@@ -81,7 +73,10 @@ TEST_F(VisRegistryTest, FailuresCarryTheirMessages) {
          "Field \"a\" already exists."},
         {"missing array", [&] { r.array("Nope"); }, "Can not find \"Nope\" array."},
     };
-    for (const auto& c : cases) EXPECT_EQ(messageOf(c.action), c.message) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(test::ErrorOf<EVistrelRegistryException>(c.action), c.message);
+    }
 }
 
 TEST_F(VisRegistryTest, RefusedArrayRegistrationLeavesNoArrayBehind) {
@@ -152,12 +147,9 @@ TEST_F(VisRegistryTest, UnknownFieldNameIsAnIndexError) {
     Registry().registerArray("Units", {TVariant("A")}, {TVariant(1)});
     TVistrelArray& units = Registry().array("Units");
     TVistrelRecord& rec = Registry().record(units, Registry().addRecord(units));
-    EXPECT_THROW(Registry().setRecordField(rec, "C", TVariant(1)), EVariantBadIndexError);
-    try {
-        Registry().setRecordField(rec, "C", TVariant(1));
-    } catch (const EVariantBadIndexError& e) {
-        EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
-    }
+    const std::string message =
+        test::ErrorOf<EVariantBadIndexError>([&] { Registry().setRecordField(rec, "C", TVariant(1)); });
+    EXPECT_NE(message.find("out of range"), std::string::npos) << message;
 }
 
 }  // namespace

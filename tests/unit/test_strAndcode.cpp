@@ -19,6 +19,9 @@
 #include "platform/Environment.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
+#include "platform/NetworkIdentity.h"
+#include "reference/CommonDBTasks.h"
+#include "support/ErrorOf.h"
 
 using namespace plexa;
 using namespace plexa::strAndcode;
@@ -106,15 +109,6 @@ TEST(SplitAtSeparators, FirstSeparatorOfTheListThatOccurs) {
     }
 }
 
-TEST(LastPosition, OneBasedAndZeroWhenAbsent) {
-    struct Case { std::string what, text; std::size_t pos; };
-    const Case cases[] = {
-        {"/", "a/b/c", 4}, {"/", "/", 1}, {"/", "abc", 0}, {"ab", "abab", 3},
-        {"abc", "ab", 0},  {"", "abc", 0}, {"x", "", 0},   {"aa", "aaa", 2},
-    };
-    for (const auto& c : cases) EXPECT_EQ(lastPosition(c.what, c.text), c.pos) << c.what << " in " << c.text;
-}
-
 TEST(ClearText, DropsTheClearingSetAndUpperCases) {
     struct Case { std::string_view in, out; };
     const Case cases[] = {
@@ -127,25 +121,6 @@ TEST(ClearText, DropsTheClearingSetAndUpperCases) {
         {""_w, ""_w},
     };
     for (const auto& c : cases) EXPECT_EQ(clearText(c.in), c.out) << cp1251::toUtf8(c.in);
-}
-
-TEST(ClearSettlementName, DropsTheVillageAndTownMarks) {
-    struct Case { std::string_view in, out; };
-    const Case cases[] = {
-        {" с. Бяла"_w, "БЯЛА"_w},
-        {"гр Русе"_w, "РУСЕ"_w},
-        {"гр.Русе"_w, "РУСЕ"_w},
-        {"ГР. Велико Търново"_w, "ВЕЛИКОТЪРНОВО"_w},
-        {"с Бяла"_w, "БЯЛА"_w},
-        {"Стара Загора"_w, "СТАРАЗАГОРА"_w},   // "С" without "." or blank after it
-        {"Грамада"_w, "ГРАМАДА"_w},             // "ГР" without "." or blank after it
-        {"с.гр. Х"_w, "ГРХ"_w},                 // only one mark is dropped
-        {"c. Latin"_w, "CLATIN"_w},             // a Latin "c" is no mark
-        {"   "_w, ""_w},
-        {""_w, ""_w},
-        {"с."_w, ""_w},
-    };
-    for (const auto& c : cases) EXPECT_EQ(clearSettlementName(c.in), c.out) << cp1251::toUtf8(c.in);
 }
 
 TEST(DoubleQuotes, DoublesEveryQuote) {
@@ -193,75 +168,6 @@ TEST(ValidCompanyNumber, CheckDigits) {
     for (const auto& c : cases) EXPECT_EQ(isValidCompanyNumber(c.number), c.valid) << "[" << c.number << "]";
 }
 
-TEST(ParseDate, Formats) {
-    struct Case { std::string text; std::optional<std::array<int, 3>> ymd; };
-    const Case cases[] = {
-        {"3/15/2024", std::array{2024, 3, 15}},       // month first with "/"
-        {"03/05/2024", std::array{2024, 3, 5}},
-        {"15.03.2024 10:20", std::array{2024, 3, 15}},// time after the blank ignored
-        {"15.03.2024", std::array{2024, 3, 15}},
-        {"5.3.2024", std::array{2024, 3, 5}},
-        {"29.02.2024", std::array{2024, 2, 29}},
-        {"3/15/2024 10:20 PM", std::array{2024, 3, 15}},
-        {"32.01.2024", std::nullopt},
-        {"29.02.2023", std::nullopt},
-        {"15/3/2024", std::nullopt},                  // month 15
-        {"15.13.2024", std::nullopt},
-        {"0.1.2024", std::nullopt},
-        {"15.03.24", std::nullopt},
-        {"15.03.2024x", std::nullopt},
-        {"15.03", std::nullopt},
-        {"15.03.2024.", std::nullopt},
-        {"1.2.3.2024", std::nullopt},
-        {"-1.03.2024", std::nullopt},
-        {"115.03.2024", std::nullopt},
-        {" 15.03.2024", std::nullopt},                // nothing before the first blank
-        {"", std::nullopt},
-        {"15-03-2024", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto parsed = parseDate(c.text);
-        ASSERT_EQ(parsed.has_value(), c.ymd.has_value()) << c.text;
-        if (c.ymd) {
-            EXPECT_EQ(*parsed, dates::encodeDate((*c.ymd)[0], (*c.ymd)[1], (*c.ymd)[2])) << c.text;
-        }
-    }
-}
-
-TEST(ParseDate, FailureLeavesTheOutputAndLaterParsingAlone) {
-    dates::TDateTime date = 123.5;
-    EXPECT_FALSE(parseDate("32.01.2024", date));
-    EXPECT_EQ(date, 123.5);
-    EXPECT_TRUE(parseDate("15.03.2024 23:59", date));
-    EXPECT_EQ(date, dates::encodeDate(2024, 3, 15));   // no time part
-    // A month-first text does not change how the next text is read.
-    EXPECT_TRUE(parseDate("3/4/2024", date));
-    EXPECT_EQ(dates::formatDate(date), "04.03.2024");
-    EXPECT_TRUE(parseDate("3.4.2024", date));
-    EXPECT_EQ(dates::formatDate(date), "03.04.2024");
-}
-
-TEST(DateTimeText, DayMonthYearHourMinute) {
-    EXPECT_EQ(dateTimeText(dates::encodeDateTime({2024, 3, 5, 7, 9, 59, 0})), "05.03.2024 07:09");
-    EXPECT_EQ(dateTimeText(0), "30.12.1899 00:00");
-}
-
-TEST(SplitDayMonthCode, DayIsTheLastTwoDigits) {
-    struct Case { int code, day, month; };
-    const Case cases[] = {{1231, 31, 12}, {101, 1, 1}, {915, 15, 9}, {0, 0, 0}, {31, 31, 0}};
-    for (const auto& c : cases) {
-        const TDayMonth r = splitDayMonthCode(c.code);
-        EXPECT_EQ(r.day, c.day) << c.code;
-        EXPECT_EQ(r.month, c.month) << c.code;
-    }
-}
-
-TEST(CurrentTimestampExpression, ByDialect) {
-    EXPECT_EQ(currentTimestampExpression(data::dtFirebird), "CURRENT_TIMESTAMP");
-    EXPECT_EQ(currentTimestampExpression(data::dtPostgre), "LOCALTIMESTAMP");
-    EXPECT_EQ(currentTimestampExpression(data::dtOracle), "CURRENT_TIMESTAMP");
-}
-
 using TemporaryFileName = ScratchFolder;
 
 TEST_F(TemporaryFileName, ShapeAndMissingFoldersCreated) {
@@ -299,42 +205,43 @@ TEST(UserFolder, ProfileThenHomeThenTemporaryFolder) {
     env.set("TMPDIR", "/var/tmp/plexa");
     env.set("USERPROFILE", "  /home/profile \t");
     env.set("HOME", "/home/home");
-    EXPECT_EQ(userFolder(), "/home/profile/");
+    EXPECT_EQ(platform::userFolder(), "/home/profile/");
     env.set("USERPROFILE", "   ");
-    EXPECT_EQ(userFolder(), "/home/home/");
+    EXPECT_EQ(platform::userFolder(), "/home/home/");
     env.set("USERPROFILE", nullptr);
     env.set("HOME", "/home/home/");
-    EXPECT_EQ(userFolder(), "/home/home/");       // no doubled separator
+    EXPECT_EQ(platform::userFolder(), "/home/home/");       // no doubled separator
     env.set("HOME", "");
-    EXPECT_EQ(userFolder(), "/var/tmp/plexa/");
+    EXPECT_EQ(platform::userFolder(), "/var/tmp/plexa/");
     env.set("HOME", nullptr);
     env.set("TMPDIR", "/var/tmp/plexa/");
-    EXPECT_EQ(userFolder(), "/var/tmp/plexa/");
+    EXPECT_EQ(platform::userFolder(), "/var/tmp/plexa/");
 }
 
 TEST(NetworkIdentity, ShapesOfTheTexts) {
-    const std::string mac = firstAdapterAddress();
-    EXPECT_TRUE(std::regex_match(mac, std::regex("([0-9a-f]{2})*"))) << mac;
-
-    const std::string all = ipAddresses();
-    const std::string first = firstIpAddress();
-    EXPECT_EQ(all.substr(0, first.size()), first);
-    EXPECT_EQ(all.empty(), first.empty());
-    std::size_t start = 0;
-    while (!all.empty() && start <= all.size()) {
-        const std::size_t comma = all.find(',', start);
-        const std::string one = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    for (const std::string& mac : platform::ethernetAdapterAddresses())
+        EXPECT_TRUE(std::regex_match(mac, std::regex("([0-9a-f]{2})+"))) << mac;
+    for (const std::string& address : platform::hostIpAddresses()) {
         in_addr addr{};
-        EXPECT_EQ(inet_pton(AF_INET, one.c_str(), &addr), 1) << one;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+        EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &addr), 1) << address;
     }
+
+    // The workstation tells the first adapter, every address joined by ","
+    // and the name of the first address.
+    const auto identity = reference::CommonDBTasks::ReadWorkstationIdentity();
+    const auto adapters = platform::ethernetAdapterAddresses();
+    EXPECT_EQ(identity.macAddress, adapters.empty() ? std::string() : adapters.front());
+    const auto addresses = platform::hostIpAddresses();
+    std::string joined;
+    for (const std::string& address : addresses) joined += (joined.empty() ? "" : ",") + address;
+    EXPECT_EQ(identity.ipAddresses, joined);
+    EXPECT_EQ(identity.hostName, addresses.empty() ? std::string() : platform::reverseLookup(addresses.front()));
 }
 
 TEST(NetworkIdentity, ReverseLookup) {
-    EXPECT_FALSE(hostNameOfAddress("127.0.0.1").empty());
+    EXPECT_FALSE(platform::reverseLookup("127.0.0.1").empty());
     for (const char* bad : {"", "not an address", "999.1.1.1", "1.2.3", "::1"})
-        EXPECT_EQ(hostNameOfAddress(bad), "") << bad;
+        EXPECT_EQ(platform::reverseLookup(bad), "") << bad;
 }
 
 using Folders = ScratchFolder;
@@ -473,11 +380,7 @@ TEST_F(Folders, APrivateFolderIsARealFolderOfTheUserAlone) {
         const std::string path = root_ + "planted";
         fs::remove_all(path);
         c.plant(path);
-        try {
-            platform::forcePrivateFolder(path + "/");
-            ADD_FAILURE() << "accepted";
-        } catch (const plexa::Exception& e) {
-            EXPECT_EQ(e.message(), path + c.message);
-        }
+        EXPECT_EQ(test::ErrorOf<plexa::Exception>([&] { platform::forcePrivateFolder(path + "/"); }),
+                  path + c.message);
     }
 }

@@ -7,6 +7,7 @@
 #include "payments/uInvoiceGenerator.h"
 #include "platform/Cp1251.h"
 #include "session/SessionState.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -50,14 +51,14 @@ TEST(InvoiceKind, EachKindTakesTheNumberOfItsCounter) {
 TEST(InvoiceKind, AnUndefinedWorkModeIsRefused) {
     // -1 is what a missing or non-numeric system string reads as.
     for (int mode : {-1, 0, 6, 32767}) {
+        SCOPED_TRACE(mode);
         InstallationSettings().workMode = mode;
-        try {
-            InvoiceNumberer::ChooseDocumentKind(false, 'C');
-            ADD_FAILURE() << "work mode " << mode << " was accepted";
-        } catch (const EVistrelWorkModel& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Не е дефиниран режим на работа."_w));
-            EXPECT_STREQ(e.className(), "EVistrelWorkModel");
-        }
+        test::ExpectRaised<EVistrelWorkModel>(
+            [] { InvoiceNumberer::ChooseDocumentKind(false, 'C'); },
+            [](const EVistrelWorkModel& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("Не е дефиниран режим на работа."_w));
+                EXPECT_STREQ(e.className(), "EVistrelWorkModel");
+            });
     }
 }
 

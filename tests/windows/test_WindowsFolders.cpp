@@ -14,6 +14,7 @@
 
 #include "platform/Folders.h"
 #include "platform/SessionFolder.h"
+#include "support/ErrorOf.h"
 
 using namespace plexa::platform;
 
@@ -97,12 +98,9 @@ TEST(WindowsFolders, APrivateFolderGrantsTheUserAlone) {
 TEST(WindowsFolders, AFileWhereThePrivateFolderBelongsIsRefused) {
     const std::string path = freshFolder("file");
     std::ofstream(path) << "x";
-    try {
-        forcePrivateFolder(path);
-        ADD_FAILURE() << "a file was taken for the folder";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("is not a folder"), std::string::npos) << e.what();
-    }
+    // A file is not taken for the folder.
+    const std::string message = plexa::test::ErrorOf<std::exception>([&] { forcePrivateFolder(path); });
+    EXPECT_NE(message.find("is not a folder"), std::string::npos) << message;
     EXPECT_TRUE(deleteFile(path));
 }
 
