@@ -53,6 +53,14 @@ int RunPay(int argc, char** argv) {
         const TBenchOptions options(argc, argv);
         const int payments = options.intValue("--payments", 100);
         const int perPayment = options.intValue("--orders", 3);
+        // --floor row-update: the floor numbers by a plain row update in the
+        // payment's transaction instead of the library's counter lock, so the
+        // ratio shows what the lock's own committed transaction costs.
+        const std::string floorKind = options.textValue("--floor", "counter-lock");
+        if (floorKind != "counter-lock" && floorKind != "row-update")
+            throw std::invalid_argument("--floor is counter-lock or row-update, not " + floorKind);
+        const TFloorNumbering numbering =
+            floorKind == "row-update" ? TFloorNumbering::kRowUpdate : TFloorNumbering::kCounterLock;
         const std::string floorPath = CreateSampleDatabase("pay-floor");
         const std::string libraryPath = CreateSampleDatabase("pay-library");
         OrderMaker floorOrders({floorPath}), libraryOrders({libraryPath});
@@ -62,7 +70,7 @@ int RunPay(int argc, char** argv) {
         TComparison pay;
         int floorPaid = 0, libraryPaid = 0;
         {
-            PayFloor floor({floorPath}, perPayment, TFloorNumbering::kCounterLock);
+            PayFloor floor({floorPath}, perPayment, numbering);
             TLibraryPayments library(libraryPath);
             pay = CompareAbba(
                 options,
@@ -88,7 +96,8 @@ int RunPay(int argc, char** argv) {
         PrintComparison("payments, one transaction each", pay, payments);
         std::printf("reproduce: build/bench/plexa-bench pay%s\n", options.commandTail().c_str());
         PrintResult("pay", {{"pay", pay}},
-                    "payments=" + std::to_string(payments) + " orders=" + std::to_string(perPayment) + " income=off");
+                    "payments=" + std::to_string(payments) + " orders=" + std::to_string(perPayment) +
+                        " income=off floor=" + floorKind);
         std::filesystem::remove_all(BenchFolder());
         return 0;
     } catch (const std::exception& e) {

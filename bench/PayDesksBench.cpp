@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,6 +49,7 @@
 #include "FloorConnection.h"
 #include "FloorMessage.h"
 #include "PayFloor.h"
+#include "payments/uDocCountLocker.h"
 #include "plexanoui.h"
 
 extern char** environ;
@@ -169,6 +171,56 @@ TDeskReport PayFor(double seconds, const std::vector<std::string>& lists, PayOne
     return report;
 }
 
+// A desk's trace (--trace FOLDER): what it went through, each step with the
+// machine's monotonic clock in microseconds, so that the traces of all
+// desks can be read as one time line. Kept in memory while the desk pays
+// and written after each sample, so that writing costs no payment time.
+//   <us> pay <n>        a payment begins      <us> paid <n>    it ended
+//   <us> tried <o>      a lock attempt: 0 locked, 1 refused, 2 row in use, 3 not in turn
+//   <us> ticket <t>     a place in the line taken
+//   <us> woke 0|1       a wait ended (1: by a release, 0: by the time)
+//   <us> looked <t>     the look after a release: the first ticket, -1 locked
+class TDeskTrace {
+public:
+    static TDeskTrace& Of() {
+        static TDeskTrace trace;
+        return trace;
+    }
+    void start(const char* file) {
+        file_ = file;
+        steps_.reserve(1 << 16);
+        payments::ObserveCounterWaits(&TDeskTrace::Observe);
+    }
+    bool on() const { return !file_.empty(); }
+    void add(const char* step, int64_t value) {
+        if (on()) steps_.push_back({Now(), step, value});
+    }
+    void flush() {
+        if (!on()) return;
+        std::ofstream out(file_, std::ios::app);
+        for (const TStep& s : steps_) out << s.us << ' ' << s.step << ' ' << s.value << '\n';
+        steps_.clear();
+    }
+
+private:
+    struct TStep {
+        int64_t us;
+        const char* step;
+        int64_t value;
+    };
+    static int64_t Now() {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    }
+    static void Observe(payments::TCounterWaitStep step, int32_t value) {
+        static constexpr const char* kNames[] = {"tried", "ticket", "woke", "looked"};
+        Of().add(kNames[static_cast<int>(step)], value);
+    }
+    std::string file_;
+    std::vector<TStep> steps_;
+};
+
 // The desk's commands on its standard input, its answers on its output:
 //   ORDERS <file>   the payments of the next sample, one id list a line -> READY
 //   GO <seconds>    pays them until the time is up
@@ -179,6 +231,7 @@ int RunDesk(const std::string& side, const TFloorLogin& login, int perPayment) {
     const std::string home = BenchFolder();
     setenv("HOME", home.c_str(), 1);
     setenv("TMPDIR", home.c_str(), 1);
+    if (const char* trace = std::getenv("PLEXA_PAY_DESK_TRACE")) TDeskTrace::Of().start(trace);
     std::unique_ptr<TExportSession> session;
     std::unique_ptr<PayFloor> floor;
     if (side == "library") {
@@ -187,7 +240,13 @@ int RunDesk(const std::string& side, const TFloorLogin& login, int perPayment) {
     } else {
         floor = std::make_unique<PayFloor>(login, perPayment, TFloorNumbering::kRowUpdate);
     }
+    int payment = 0;
     auto payOne = [&](const std::string& ids) {
+        TDeskTrace::Of().add("pay", ++payment);
+        struct TPaid {
+            int n;
+            ~TPaid() { TDeskTrace::Of().add("paid", n); }
+        } paid{payment};
         if (floor) return floor->pay(ids);
         char text[64];
         double payDate = 0;
@@ -210,6 +269,7 @@ int RunDesk(const std::string& side, const TFloorLogin& login, int perPayment) {
             std::printf("DONE %d %.6f %.3f %d %d ", r.paid, r.seconds, r.worstMs, r.retries, r.ranOut ? 1 : 0);
             for (std::size_t i = 0; i < r.timesMs.size(); ++i) std::printf(i ? ",%.3f" : "%.3f", r.timesMs[i]);
             std::printf("\n");
+            TDeskTrace::Of().flush();
         } else {
             throw std::runtime_error("unknown command: " + command);
         }
@@ -236,13 +296,16 @@ std::vector<double> PaymentTimes(const std::string& list) {
 
 class TDeskProcess {
 public:
-    TDeskProcess(const std::string& side, const TServer& server, const std::string& path, int perPayment) {
+    TDeskProcess(const std::string& side, const TServer& server, const std::string& path, int perPayment,
+                 const std::string& traceFile) {
         int toDesk[2], fromDesk[2];
         if (pipe2(toDesk, O_CLOEXEC) != 0 || pipe2(fromDesk, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot make the pipes of a desk");
         // The login's password comes with the environment, never on the command line.
         pid_ = Spawn({"/proc/self/exe", "pay-desk-worker", side, server.connection(path), std::to_string(perPayment)},
-                     toDesk[0], fromDesk[1], -1);
+                     toDesk[0], fromDesk[1], -1,
+                     traceFile.empty() ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"PLEXA_PAY_DESK_TRACE=" + traceFile});
         close(toDesk[0]);
         close(fromDesk[1]);
         to_ = fdopen(toDesk[1], "w");
@@ -334,13 +397,16 @@ class TDeskSide {
 public:
     // `worker` is the desks' kind, "library" or "floor"; `name` names the side.
     TDeskSide(std::string name, const std::string& worker, const TServer& server, int desks, int perPayment,
-              double seconds, bool withoutLine)
+              double seconds, bool withoutLine, const std::string& traceFolder)
         : name_(std::move(name)), server_(server), perPayment_(perPayment), seconds_(seconds) {
         path_ = CreateServerSampleDatabase(server, "pay-desks-" + name_);
         orders_ = std::make_unique<OrderMaker>(server.login(path_));
         orders_->switchIncomeOff();
         if (withoutLine) orders_->dropWaitingLine();
-        for (int i = 0; i < desks; ++i) desks_.push_back(std::make_unique<TDeskProcess>(worker, server, path_, perPayment));
+        for (int i = 0; i < desks; ++i)
+            desks_.push_back(std::make_unique<TDeskProcess>(
+                worker, server, path_, perPayment,
+                traceFolder.empty() ? "" : traceFolder + "/" + name_ + "-" + std::to_string(i) + ".trace"));
     }
 
     // Untimed: every desk's payments of the next sample, made and handed over.
@@ -489,14 +555,17 @@ int RunPayDesks(int argc, char** argv) {
         const bool withoutLine = options.intValue("--without-line", 0) != 0;
         // --against no-line: the other side is the library's desks without the line, in place of the floor.
         const std::string against = options.textValue("--against", "floor");
+        // --trace FOLDER: each desk writes the trace of its payments and waits there.
+        const std::string traceFolder = options.textValue("--trace", "");
+        if (!traceFolder.empty()) std::filesystem::create_directories(traceFolder);
         if (against != "floor" && against != "no-line")
             throw std::invalid_argument("--against is floor or no-line, not " + against);
         std::optional<TDeskSide> library, floor;
         if (options.onlySide().empty() || options.onlySide() == "library")
-            library.emplace("library", "library", *server, desks, perPayment, seconds, withoutLine);
+            library.emplace("library", "library", *server, desks, perPayment, seconds, withoutLine, traceFolder);
         if (options.onlySide().empty() || options.onlySide() == against)
             floor.emplace(against, against == "floor" ? "floor" : "library", *server, desks, perPayment, seconds,
-                          against == "no-line");
+                          against == "no-line", traceFolder);
         const TComparison pay = CompareAbba(
             options, {"library", {}, [&] { library->prepare(); }, [&] { return library->pay(); }},
             {against, {}, [&] { floor->prepare(); }, [&] { return floor->pay(); }});

@@ -42,10 +42,18 @@ struct TTransactionOptions {
     bool readOnly = false;
     TLockWait lockWait = TLockWait::Wait;
     int lockTimeoutSeconds = 0;  // with TLockWait::Timeout, at least 1
+    // Firebird: a read of a row that another transaction has changed and not
+    // yet committed waits for that transaction to end (as the lock wait
+    // says) instead of reading the version committed before. Elsewhere
+    // reads never wait.
+    bool readsWaitForWriters = false;
 
     static TTransactionOptions ReadOnly() { return {true, TLockWait::Wait, 0}; }
     static TTransactionOptions NoWait() { return {false, TLockWait::NoWait, 0}; }
     static TTransactionOptions LockTimeout(int seconds) { return {false, TLockWait::Timeout, seconds}; }
+    // A read-only transaction whose reads wait at most the given seconds for
+    // an uncommitted change to be committed or undone.
+    static TTransactionOptions ReadingBehindWriters(int seconds) { return {true, TLockWait::Timeout, seconds, true}; }
     bool operator==(const TTransactionOptions&) const = default;
 };
 

@@ -66,8 +66,8 @@ TDbErrorCodes codesOf(const intptr_t* vector, bool duringCommit) {
 // The parameter block of a transaction with the given options.
 std::vector<unsigned char> transactionParameters(const TTransactionOptions& options) {
     const unsigned char access = options.readOnly ? isc_tpb_read : isc_tpb_write;
-    std::vector<unsigned char> tpb{isc_tpb_version3, access,
-                                   isc_tpb_read_committed, isc_tpb_rec_version};
+    const unsigned char versions = options.readsWaitForWriters ? isc_tpb_no_rec_version : isc_tpb_rec_version;
+    std::vector<unsigned char> tpb{isc_tpb_version3, access, isc_tpb_read_committed, versions};
     switch (options.lockWait) {
         case TLockWait::Wait: tpb.push_back(isc_tpb_wait); break;
         case TLockWait::NoWait: tpb.push_back(isc_tpb_nowait); break;

@@ -1,7 +1,10 @@
 #include "payments/uDocCountLocker.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -24,6 +27,12 @@ constexpr const char* kLockSql =
     "update DOCCOUNTS set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 constexpr const char* kUnlockSql =
     "update DOCCOUNTS set DC_LOCKED = 0 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
+// The lock that counts, in its transaction, the desks waiting before this
+// one (tickets below DW_TICKET).
+constexpr const char* kLockInLineSql =
+    "update DOCCOUNTS c set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID) returning (select "
+    "count(*) from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and w.DC_DOCTYPE = c.DC_DOCTYPE and w.DW_TICKET < "
+    ":DW_TICKET)";
 constexpr const char* kPeekSql =
     "select DC_LOCKED from DOCCOUNTS where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 // The counter's lock and the ticket of the desk that has waited longest.
@@ -50,11 +59,21 @@ struct TCounterConnections {
     std::string peekOf;
     std::unique_ptr<data::IDbEventWaiter> events;
     std::string eventsOf;
+    // The settings of a lock connection whose database has no line of waiting desks.
+    std::string noLineOf;
     std::vector<TDocCounterKey> held;
     std::minstd_rand turns{std::random_device{}()};
 };
 
 TCounterConnections& connections() { return ModuleSlot<TCounterConnections>(); }
+
+struct TCounterWaitObserverSlot {
+    TCounterWaitObserver observer = nullptr;
+};
+
+void note(TCounterWaitStep step, int32_t value) {
+    if (const TCounterWaitObserver observer = ModuleSlot<TCounterWaitObserverSlot>().observer) observer(step, value);
+}
 
 // What identifies the database and login of the library connection.
 std::string settingsKey(const data::TSimpleDatabase& db) {
@@ -108,30 +127,46 @@ struct TCounterStatement {
     }
 };
 
+// Whether the work of a transaction on the counter stands: given the rows
+// of its last statement, false undoes it.
+using TCounterCheck = std::function<bool(const data::TDataSet&)>;
+
+// Ends the transaction of counter statements that its check refused.
+struct TCounterWorkUndone {};
+
 // The statements in one transaction of their own that never waits for
 // another desk's transaction: a row that one holds is reported at once.
-// The rows of the last one are kept in `result` when given.
-void runOn(data::TSimpleDatabase& db, const std::vector<TCounterStatement>& statements, data::TDataSet* result) {
-    data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] {
-        for (const TCounterStatement& statement : statements) {
-            data::TSimpleQuery query(&db);
-            const bool last = &statement == &statements.back();
-            data::TDataSet* rows = statement.run(query, result && last);
-            if (result && last && rows) *result = std::move(*rows);
-        }
-    });
+// The rows of the last one are kept in `result` when given; when `check`
+// refuses them the transaction is rolled back and the result is false.
+bool runOn(data::TSimpleDatabase& db, const std::vector<TCounterStatement>& statements, data::TDataSet* result,
+           const TCounterCheck& check) {
+    try {
+        data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] {
+            for (const TCounterStatement& statement : statements) {
+                data::TSimpleQuery query(&db);
+                const bool last = &statement == &statements.back();
+                data::TDataSet* rows = statement.run(query, result && last);
+                if (result && last && rows) *result = std::move(*rows);
+            }
+            if (check && !check(*result)) throw TCounterWorkUndone{};
+        });
+    } catch (const TCounterWorkUndone&) {
+        return false;
+    }
+    return true;
 }
 
 // A kept connection that the server has dropped meanwhile (a restart, a
 // network break while the desk was idle) is attached again once.
-void runCounterStatements(const std::vector<TCounterStatement>& statements, data::TDataSet* result = nullptr) {
+bool runCounterStatements(const std::vector<TCounterStatement>& statements, data::TDataSet* result = nullptr,
+                          const TCounterCheck& check = {}) {
     const bool kept = connections().lock != nullptr;
     try {
-        runOn(lockConnection(), statements, result);
+        return runOn(lockConnection(), statements, result, check);
     } catch (const EDatabaseError& e) {
         if (!kept || !e.isConnectionLost()) throw;
         dropLockConnection();
-        runOn(lockConnection(), statements, result);
+        return runOn(lockConnection(), statements, result, check);
     }
 }
 
@@ -211,27 +246,100 @@ void unlockAsked(int32_t counterSet, int32_t docType) {
     }
 }
 
+// How an attempt to lock the counter went.
+enum class TLockOutcome : uint8_t {
+    Locked,
+    Refused,    // the counter is locked
+    InUse,      // its row is in another desk's open transaction: a lock or a release on its way
+    NotInTurn,  // free, but desks that began to wait earlier stand in the line
+};
+
+// Which waiting desks an attempt leaves the counter to.
+enum class TLineRule : uint8_t {
+    None,     // the line is not looked at
+    Keep,     // every desk that began to wait before this one (every waiting desk, without a ticket)
+    Overdue,  // none: no release came for a whole attempt's wait, so the desks
+              // before this one are gone, and their tickets go with this desk's
+};
+
+TLockOutcome busyOutcome(const EDatabaseError& e) {
+    return e.exceptionName() == kLockRefusal ? TLockOutcome::Refused : TLockOutcome::InUse;
+}
+
+// The lock that leaves the counter to the desks before this one: it locks
+// (so a locked counter is refused as always) and counts them in the same
+// transaction, which is undone when there are any. With a ticket, the
+// desk's own goes with the lock.
+bool lockKeepingTheLine(int32_t counterSet, int32_t docType, int32_t ticket) {
+    const TCounterStatement lock{kLockInLineSql, counterSet, docType, ticket > 0 ? ticket : INT32_MAX};
+    std::vector<TCounterStatement> statements;
+    if (ticket > 0) statements.push_back({kDropTicketSql, counterSet, docType, ticket});
+    statements.push_back(lock);
+    data::TDataSet earlier;
+    return runCounterStatements(statements, &earlier, [](const data::TDataSet& rows) {
+        return rows.isEmpty() || rows.field(0).isNull() || rows.field(0).asInteger() == 0;
+    });
+}
+
+void lockIgnoringTheLine(int32_t counterSet, int32_t docType, int32_t ticket) {
+    if (ticket > 0)
+        runCounterStatements({{kLockSql, counterSet, docType}, {kDropTicketsSql, counterSet, docType, ticket}});
+    else
+        runCounterStatement(kLockSql, counterSet, docType);
+}
+
+// Whether this database has the line of waiting desks (an older one, or a
+// login without rights to it, has not: its desks lock as before the line).
+bool lineMissing() {
+    const TCounterConnections& c = connections();
+    return !c.noLineOf.empty() && c.noLineOf == c.lockOf;
+}
+
+bool lockUnder(int32_t counterSet, int32_t docType, int32_t ticket, TLineRule rule) {
+    if (rule == TLineRule::Keep && !lineMissing()) {
+        try {
+            return lockKeepingTheLine(counterSet, docType, ticket);
+        } catch (const EDatabaseError& e) {
+            if (meansBusy(e) || e.isConnectionLost()) throw;
+        }
+        // Without the line the plain lock decides; its failure is the one reported.
+        try {
+            lockIgnoringTheLine(counterSet, docType, 0);
+        } catch (const EDatabaseError& e) {
+            if (meansBusy(e)) connections().noLineOf = connections().lockOf;
+            throw;
+        }
+        connections().noLineOf = connections().lockOf;
+        return true;
+    }
+    lockIgnoringTheLine(counterSet, docType, rule == TLineRule::Overdue ? ticket : 0);
+    return true;
+}
+
 // The lock, and with it (in its transaction) the end of the desk's wait
 // when it holds a ticket.
-bool lockInTurn(int32_t counterSet, int32_t docType, int32_t ticket) {
+TLockOutcome lockInTurn(int32_t counterSet, int32_t docType, int32_t ticket, TLineRule rule) {
+    TLockOutcome outcome = TLockOutcome::Locked;
     try {
-        if (ticket > 0)
-            runCounterStatements({{kLockSql, counterSet, docType}, {kDropTicketsSql, counterSet, docType, ticket}});
-        else
-            runCounterStatement(kLockSql, counterSet, docType);
+        if (!lockUnder(counterSet, docType, ticket, rule)) outcome = TLockOutcome::NotInTurn;
     } catch (const EDatabaseError& e) {
-        if (meansBusy(e)) return false;
-        // Anything else ends the waiting; the next lock attaches again.
-        dropLockConnection();
-        throw;
+        if (!meansBusy(e)) {
+            // Anything else ends the waiting; the next lock attaches again.
+            dropLockConnection();
+            throw;
+        }
+        outcome = busyOutcome(e);
     }
-    connections().held.push_back({counterSet, docType});
-    return true;
+    note(TCounterWaitStep::Tried, static_cast<int32_t>(outcome));
+    if (outcome == TLockOutcome::Locked) connections().held.push_back({counterSet, docType});
+    return outcome;
 }
 
 }  // namespace
 
-bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) { return lockInTurn(counterSet, docType, 0); }
+bool TDocCountLocker::Lock(int32_t counterSet, int32_t docType) {
+    return lockInTurn(counterSet, docType, 0, TLineRule::None) == TLockOutcome::Locked;
+}
 
 void TDocCountLocker::Unlock(int32_t counterSet, int32_t docType) {
     try {
@@ -282,6 +390,8 @@ void TDocCountLockScope::Committed() noexcept {
 
 TCounterWaitTiming& CounterWaitTiming() { return ModuleSlot<TCounterWaitTiming>(); }
 
+void ObserveCounterWaits(TCounterWaitObserver observer) { ModuleSlot<TCounterWaitObserverSlot>().observer = observer; }
+
 std::string CounterLockedQuestion() {
     return std::string("Брояча на документи е заключен. Желаете ли да го отключите?"_w) + "\r\n" +
            std::string("ВНИМАНИЕ: това може да доведе до доблиране на номерата на платежните документи !!!"_w);
@@ -301,11 +411,17 @@ namespace {
 // one takes it, and the others would each cost the server a refused
 // attempt, a transaction that writes. The look reads in one read-only
 // transaction kept open for the whole wait, on a connection of its own, and
-// costs the server no write. Any failure of it only means "try".
+// costs the server no write. A release that a payment has written but not
+// yet committed holds the look until the commit: the server wakes the desk
+// at that moment, sooner than the event reaches it. A look still held after
+// kLookHeldAtMost reads locked; any other failure only means "try".
 struct TCounterLook {
     bool locked = false;
     int32_t firstTicket = 0;  // the longest waiting desk's; 0: none
 };
+
+// Seconds; a payment holds the counter's row for milliseconds.
+constexpr int kLookHeldAtMost = 1;
 
 class TCounterPeek {
 public:
@@ -326,7 +442,7 @@ public:
             if (!db_) {
                 TCounterConnections& c = connections();
                 db_ = &keptConnection(c.peek, c.peekOf);
-                db_->startTransaction(data::TTransactionOptions::ReadOnly());
+                db_->startTransaction(data::TTransactionOptions::ReadingBehindWriters(kLookHeldAtMost));
             }
             data::TSimpleQuery query(db_);
             data::TDataSet* found =
@@ -335,15 +451,26 @@ public:
             data::TDataSet& rows = *found;
             const bool locked = rows.field(0).asInteger() != 0;
             return {locked, withTurn && !rows.field(1).isNull() ? rows.field(1).asInteger() : 0};
+        } catch (const EDatabaseError& e) {
+            if (e.isLockConflict()) return {true, 0};  // a payment that holds the counter's row for long
+            forget(e);
+            return {};
         } catch (const std::exception& e) {
-            DebugTrace(std::string("Document counters: could not look at the counter: ") + e.what());
-            db_ = nullptr;
-            connections().peek.reset();
+            forget(e);
             return {};
         }
     }
 
 private:
+    void forget(const std::exception& e) noexcept {
+        try {
+            DebugTrace(std::string("Document counters: could not look at the counter: ") + e.what());
+        } catch (...) {
+        }
+        db_ = nullptr;
+        connections().peek.reset();
+    }
+
     int32_t counterSet_, docType_;
     data::TSimpleDatabase* db_ = nullptr;
 };
@@ -361,6 +488,7 @@ public:
             data::TDataSet ticket;
             runCounterStatements({{kTakeTicketSql, counterSet, docType}}, &ticket);
             if (!ticket.isEmpty()) ticket_ = ticket.field(0).asInteger();
+            note(TCounterWaitStep::TicketTaken, ticket_);
         } catch (const std::exception& e) {
             DebugTrace(std::string("Document counters: waiting without a place in the line: ") + e.what());
         }
@@ -382,11 +510,13 @@ public:
     bool IsFirst(const TCounterLook& look) const {
         return ticket_ <= 0 || look.firstTicket == 0 || look.firstTicket >= ticket_;
     }
-    // Locks the counter; the desk's ticket goes with the lock.
-    bool Lock() {
-        if (!lockInTurn(counterSet_, docType_, ticket_)) return false;
-        ticket_ = 0;
-        return true;
+    // Tries to lock the counter; the desk's ticket goes with the lock. A
+    // desk without a ticket waits as before the line existed and ignores it.
+    TLockOutcome Lock(TLineRule rule) {
+        const TLockOutcome outcome =
+            lockInTurn(counterSet_, docType_, ticket_, ticket_ > 0 ? rule : TLineRule::None);
+        if (outcome == TLockOutcome::Locked) ticket_ = 0;
+        return outcome;
     }
 
 private:
@@ -396,8 +526,22 @@ private:
 
 }  // namespace
 
+// How long a desk whose attempt met another desk's open transaction on the
+// counter's row waits at most before it looks again. That transaction is a
+// lock (the counter then reads locked), a release (its commit wakes the
+// desk) or an attempt out of turn, which is undone without a release.
+constexpr milliseconds kInUseRecheck{20};
+// How long the first desk in the line, finding the counter locked, waits at
+// most before it looks again, and how many times: the holder writes its
+// release a moment after its lock, and from then on the look waits in the
+// server for the holder's commit. After that the desk waits for the release
+// event as the others do.
+constexpr milliseconds kFirstLooksAgain{3};
+constexpr int kFirstQuickLooks = 30;
+
 void LockWaiting(int32_t counterSet, int32_t docType) {
-    if (TDocCountLocker::Lock(counterSet, docType)) return;
+    // A desk that comes while others wait joins the line behind them.
+    if (lockInTurn(counterSet, docType, 0, TLineRule::Keep) == TLockOutcome::Locked) return;
     const TCounterWaitTiming timing = CounterWaitTiming();
     data::IDbEventWaiter& waiter = eventWaiter();
     const std::string eventName = TDocCountLocker::ReleaseEventName(counterSet, docType);
@@ -411,13 +555,18 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
     waiter.arm(eventName);
     TCounterTurn turn(counterSet, docType);
     TCounterPeek peek(counterSet, docType);
-    bool tryNow = true;
+    TLockOutcome last = turn.Lock(TLineRule::Keep);
+    if (last == TLockOutcome::Locked) return;
+    // Once no desk waits before this one, none ever will again: the first in
+    // the line tries at a release without looking first.
+    bool first = false;
+    int quickLooks = kFirstQuickLooks;
     for (;;) {
-        if (tryNow && turn.Lock()) return;
         if (waited >= askAt) {
             if (platform::AskConfirmation(CounterLockedQuestion())) {
                 unlockAsked(counterSet, docType);
-                if (turn.Lock()) return;
+                last = turn.Lock(TLineRule::Overdue);
+                if (last == TLockOutcome::Locked) return;
                 askAt = waited;  // asked again after the next failure
             } else {
                 askAt = waited + timing.AttemptWait * timing.WaitsAfterNo;
@@ -425,22 +574,48 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
         }
         // At most one attempt's wait, and not past the question's moment.
         const milliseconds untilQuestion = askAt - waited;
-        const milliseconds longest =
+        milliseconds longest =
             untilQuestion > milliseconds{0} ? std::min(timing.AttemptWait, untilQuestion) : timing.AttemptWait;
+        milliseconds shortWait{0};
+        if (last == TLockOutcome::InUse) {
+            shortWait = kInUseRecheck;
+        } else if (first && quickLooks > 0) {
+            shortWait = kFirstLooksAgain;
+            --quickLooks;
+        }
+        const bool recheck = shortWait > milliseconds{0} && longest > shortWait;
+        if (recheck) longest = shortWait;
         const auto started = Clock::now();
         const bool released = waiter.wait(longest);
         waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        if (released) {
+        note(TCounterWaitStep::WaitEnded, released ? 1 : 0);
+        // The rule of the attempt the wait ends with; none: no attempt.
+        std::optional<TLineRule> attempt;
+        if (released) quickLooks = kFirstQuickLooks;
+        if (released || recheck) {
             // In the line the desks take their turns in the order they began
             // to wait; without a ticket a random pause spreads them.
             if (!turn.HasTicket()) std::this_thread::sleep_for(TurnPause(waited, draw(connections().turns)));
-            const TCounterLook look = peek.Look(turn.HasTicket());
-            if (!look.locked && turn.IsFirst(look) && turn.Lock()) return;
+            if (released && first) {
+                attempt = TLineRule::Keep;
+            } else {
+                const TCounterLook look = peek.Look(turn.HasTicket());
+                note(TCounterWaitStep::Looked, look.locked ? -1 : look.firstTicket);
+                first = turn.HasTicket() && turn.IsFirst(look);
+                if (!look.locked && turn.IsFirst(look)) attempt = TLineRule::Keep;
+            }
+        } else {
+            // Without a release for a whole attempt's wait the desk tries in
+            // any case: a desk before it in the line may have died.
+            attempt = TLineRule::Overdue;
+        }
+        if (attempt) {
+            last = turn.Lock(*attempt);
+            if (last == TLockOutcome::Locked) return;
+        } else {
+            last = TLockOutcome::Refused;
         }
         waiter.arm(eventName);
-        // Without a release for a whole attempt's wait the desk tries in any
-        // case: a desk before it in the line may have died.
-        tryNow = !released;
     }
 }
 

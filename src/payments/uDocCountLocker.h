@@ -103,16 +103,28 @@ inline constexpr std::chrono::milliseconds kTurnSpreadUntil{500};
 inline constexpr double kLeastTurnShare = 0.25;
 std::chrono::microseconds TurnPause(std::chrono::milliseconds waited, double draw);
 
-// Locks the counter, waiting while it is busy: a desk that finds it locked
-// takes its place in the line and wakes as soon as the counter is released
-// (a database event); it looks whether the counter is free and whether it
-// is first in the line and, if so, tries again. Without a release it tries
-// again at the latest after AttemptWait, first or not (a desk before it
-// that died leaves its ticket; the lock drops every ticket before the
-// locking desk's). After the waits of the timing the operator is asked whether
-// to unlock; Yes unlocks and tries again (and asks again after
-// the next failure), No waits WaitsAfterNo more. Returns only once locked;
-// failures other than "busy" are passed on.
+// Locks the counter, waiting while it is busy. A desk that comes while
+// others wait, or finds the counter locked, takes its place in the line and
+// wakes as soon as the counter is released (a database event); it looks
+// whether the counter is free and whether it is first in the line and, if
+// so, tries again. Every attempt but one leaves the counter to the desks
+// that wait longer: without a release for AttemptWait a desk tries out of
+// turn (a desk before it that died leaves its ticket; that lock drops every
+// ticket before the locking desk's). After the waits of the timing the
+// operator is asked whether to unlock; Yes unlocks and tries again (and
+// asks again after the next failure), No waits WaitsAfterNo more. Returns
+// only once locked; failures other than "busy" are passed on.
 void LockWaiting(int32_t counterSet, int32_t docType);
+
+// The steps of waiting for a counter, for a trace kept outside the library
+// (a benchmark that looks at why a desk waited): nothing is noted unless an
+// observer is set. `value` is the step's figure: how an attempt went (0
+// locked, 1 refused: locked by another desk, 2 its row in another desk's
+// open transaction, 3 left to desks that wait longer), the ticket taken,
+// whether a release woke the wait (1) or the time ran out (0), the first
+// waiting ticket a look found (-1 when the counter was locked).
+enum class TCounterWaitStep : uint8_t { Tried, TicketTaken, WaitEnded, Looked };
+using TCounterWaitObserver = void (*)(TCounterWaitStep step, int32_t value);
+void ObserveCounterWaits(TCounterWaitObserver observer);
 
 }  // namespace plexa::payments

@@ -105,6 +105,10 @@ void PendingSettlements::ApplyAtInitialisation() noexcept {
 namespace {
 
 void SettleClaimed(int32_t documentID, const std::function<void()>& settle) {
+    // Without due records there is nothing to claim: no transaction of its
+    // own (an installation without takings would commit an empty one after
+    // every payment).
+    if (!payments::SettlementsDue::Recording()) return settle();
     data::RunInTransaction(data::DataManager().database(), [&] {
         if (payments::SettlementsDue::Claim(documentID)) settle();
     });

@@ -310,6 +310,37 @@ TEST_F(DocCountLockerTest, AWaitingDeskLeavesTheCounterToTheDeskThatBeganToWaitB
     EXPECT_EQ(waitingTickets(), 0);
 }
 
+// A desk that comes for a free counter while another desk waits for it (the
+// other desk's turn has come, its lock is on its way) stands in the line
+// behind it instead of taking the counter first, and takes it at the next
+// release.
+TEST_F(DocCountLockerTest, ADeskThatComesWhileAnotherWaitsTakesItsPlaceBehindIt) {
+    anEarlierDeskWaits();
+    double ticketsWhileWaiting = -1;
+    int lockedWhileWaiting = -1;
+    auto earlierDesk = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(400ms);
+        ticketsWhileWaiting = waitingTickets();
+        lockedWhileWaiting = lockedSeenByOther();
+        // The earlier desk's turn: its lock drops its ticket, its payment releases.
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+        otherExec("delete from DOCCOUNT_WAITS where DW_TICKET = (select min(DW_TICKET) from DOCCOUNT_WAITS)");
+        other_->commit();
+        std::this_thread::sleep_for(300ms);
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = 1, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        other_->commit();
+    });
+    const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
+    earlierDesk.get();
+    EXPECT_EQ(number, 2) << "the number after the earlier desk's";
+    EXPECT_EQ(ticketsWhileWaiting, 2) << "the earlier desk's ticket and this desk's";
+    EXPECT_EQ(lockedWhileWaiting, 0) << "the counter left free for the earlier desk";
+    EXPECT_EQ(waitingTickets(), 0);
+    EXPECT_EQ(lockedSeenByOther(), 0);
+}
+
 // A desk that died while waiting leaves its ticket: the desks after it take
 // the counter after one attempt's wait without a release, and the lock
 // drops the dead desk's ticket.
