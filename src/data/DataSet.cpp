@@ -1,6 +1,5 @@
 #include "data/DataSet.h"
 
-#include "data/SimpleParam.h"
 #include "platform/Cp1251.h"
 
 namespace plexa::data {
@@ -9,22 +8,65 @@ const std::string& TField::fieldName() const { return owner_->fieldDefs()[index_
 TFieldType TField::dataType() const { return owner_->fieldDefs()[index_].type; }
 const TVariant& TField::value() const { return owner_->currentValue(index_); }
 
+namespace {
+
+// The same for both cases of an ASCII letter, the only letters with another
+// case in a field name (and, harmlessly, for a few other pairs of
+// characters): without a branch per character.
+std::size_t NameHash(std::string_view name) {
+    std::size_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 16777619u;
+    return hash;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    // Names are mostly written as the server gives them.
+    return a == b || cp1251::equalIgnoringAsciiCase(a, b);
+}
+
+}  // namespace
+
+TFieldList::TFieldList(std::vector<TFieldDef> defs) : defs_(std::move(defs)) {
+    std::size_t size = 8;
+    while (size < 2 * defs_.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        if (indexOf(defs_[i].name) >= 0) continue;  // a later field of the same name is never found
+        std::size_t slot = NameHash(defs_[i].name) & (size - 1);
+        while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
+        slots_[slot] = static_cast<int>(i) + 1;
+    }
+}
+
+int TFieldList::indexOf(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = NameHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const int index = slots_[slot] - 1;
+        if (SameName(defs_[static_cast<std::size_t>(index)].name, name)) return index;
+    }
+    return -1;
+}
+
+const std::vector<TFieldDef>& TDataSet::fieldDefs() const {
+    static const std::vector<TFieldDef> kNone;
+    return fields_ ? fields_->defs() : kNone;
+}
+
 void TDataSet::setFieldDefs(std::vector<TFieldDef> defs) {
-    fields_ = std::move(defs);
+    setFields(std::make_shared<const TFieldList>(std::move(defs)));
+}
+
+void TDataSet::setFields(std::shared_ptr<const TFieldList> fields) {
+    fields_ = std::move(fields);
     rows_.clear();
     position_ = 0;
 }
 
 void TDataSet::addFieldDef(TFieldDef def) {
-    fields_.push_back(std::move(def));
+    std::vector<TFieldDef> defs = fieldDefs();
+    defs.push_back(std::move(def));
+    fields_ = std::make_shared<const TFieldList>(std::move(defs));
     for (auto& row : rows_) row.emplace_back(TVariant::null());
-}
-
-int TDataSet::fieldIndex(const std::string& name) const {
-    // Most names differ in length: those are passed over without a call.
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name.size() == name.size() && cp1251::equalIgnoringAsciiCase(fields_[i].name, name)) return static_cast<int>(i);
-    return -1;
 }
 
 void TDataSet::clearRows() {
@@ -32,22 +74,22 @@ void TDataSet::clearRows() {
     position_ = 0;
 }
 
-void TDataSet::appendRow() { appendRow(std::vector<TVariant>(fields_.size(), TVariant::null())); }
+void TDataSet::appendRow() { appendRow(std::vector<TVariant>(fieldCount(), TVariant::null())); }
 
 void TDataSet::appendRow(std::vector<TVariant> values) {
-    values.resize(fields_.size(), TVariant::null());
+    values.resize(fieldCount(), TVariant::null());
     rows_.push_back(std::move(values));
     position_ = rows_.size() - 1;
     active_ = true;
 }
 
 void TDataSet::setValue(std::size_t field, TVariant value) {
-    if (eof() || field >= fields_.size()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
+    if (eof() || field >= fieldCount()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
     rows_[position_][field] = std::move(value);
 }
 
 TField TDataSet::field(std::size_t index) const {
-    if (index >= fields_.size()) throw EVariantBadIndexError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index >= fieldCount()) throw EVariantBadIndexError("List index out of bounds (" + std::to_string(index) + ")");
     return TField(*this, index);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // TDataSet: rows with named, typed fields, held in memory with a current
 // position. Query results are read into one; TSimpleMemData is one.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/FieldType.h"
@@ -17,6 +19,22 @@ struct TFieldDef {
     TFieldType type = TFieldType::ftUnknown;
     int size = 0;   // length of texts
     int scale = 0;  // decimals of fixed-point numbers
+};
+
+// The fields of a result with a lookup of their names (letter case
+// ignored). Made once and never changed, so that every result of a
+// prepared statement shares the list its statement made.
+class TFieldList {
+public:
+    explicit TFieldList(std::vector<TFieldDef> defs);
+    const std::vector<TFieldDef>& defs() const { return defs_; }
+    // Position of a field by name, or -1; of two fields of one name, the first.
+    int indexOf(std::string_view name) const;
+
+private:
+    std::vector<TFieldDef> defs_;
+    // Open addressing by the name's hash: a field's position + 1, 0 for free.
+    std::vector<int> slots_;
 };
 
 class TDataSet;
@@ -53,12 +71,14 @@ public:
     virtual ~TDataSet() = default;
 
     // Structure.
-    const std::vector<TFieldDef>& fieldDefs() const { return fields_; }
-    std::size_t fieldCount() const { return fields_.size(); }
+    const std::vector<TFieldDef>& fieldDefs() const;
+    std::size_t fieldCount() const { return fieldDefs().size(); }
     void setFieldDefs(std::vector<TFieldDef> defs);
+    // Takes a list made once for many results; the rows are cleared.
+    void setFields(std::shared_ptr<const TFieldList> fields);
     void addFieldDef(TFieldDef def);
     // Position of a field by name (letter case ignored), or -1.
-    int fieldIndex(const std::string& name) const;
+    int fieldIndex(std::string_view name) const { return fields_ ? fields_->indexOf(name) : -1; }
 
     // Rows.
     bool active() const { return active_; }
@@ -86,7 +106,7 @@ public:
     void close();
 
 private:
-    std::vector<TFieldDef> fields_;
+    std::shared_ptr<const TFieldList> fields_;
     std::vector<std::vector<TVariant>> rows_;
     std::size_t position_ = 0;
     bool active_ = false;

@@ -154,11 +154,26 @@ DateParts decode(TDateTime value) {
 
 TDateTime dateOf(TDateTime value) { return std::trunc(value); }
 
+namespace {
+
+// "%0*d" of a value that has at most `width` digits, written at `out`.
+char* PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+}  // namespace
+
+// Dates are the most printed texts of a document: written without printf.
 std::string formatDate(TDateTime value) {
     const DateParts p = decode(value);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", p.day, p.month, p.year);
-    return text;
+    char text[10];
+    char* end = PutDigits(text, p.day, 2);
+    *end++ = '.';
+    end = PutDigits(end, p.month, 2);
+    *end++ = '.';
+    PutDigits(end, p.year, 4);
+    return std::string(text, sizeof text);
 }
 
 std::string formatDateTime(TDateTime value) {

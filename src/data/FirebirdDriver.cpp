@@ -211,7 +211,7 @@ private:
     void bindValue(const MessageLayout::Column& c, const TSimpleParam& p, ITransaction* tra);
     void readRow(TDataSet& result, ITransaction* tra);
     std::string readBlob(ISC_QUAD id, ITransaction* tra);
-    void describeResult(TDataSet& result) const;
+    void describeResult(TDataSet& result);
 
     FirebirdConnection& owner_;
     TFbOwned<IStatement> statement_;
@@ -219,6 +219,7 @@ private:
     bool writes_ = false;  // a select seen to write; never again read-only
     MessageLayout input_;
     MessageLayout output_;
+    std::shared_ptr<const TFieldList> fields_;
 };
 
 class FirebirdConnection final : public IDbConnection {
@@ -506,12 +507,17 @@ uint64_t FirebirdStatement::runIn(const std::vector<const TSimpleParam*>& params
     return affected;
 }
 
-void FirebirdStatement::describeResult(TDataSet& result) const {
-    std::vector<TFieldDef> defs;
-    defs.reserve(output_.columns.size());
-    for (const auto& c : output_.columns)
-        defs.push_back({c.name, fieldTypeOf(c.type, c.scale, c.subType), static_cast<int>(c.length), -c.scale});
-    result.setFieldDefs(std::move(defs));
+// The columns are those of the prepared statement: described once, and
+// the one list shared by every result.
+void FirebirdStatement::describeResult(TDataSet& result) {
+    if (!fields_) {
+        std::vector<TFieldDef> defs;
+        defs.reserve(output_.columns.size());
+        for (const auto& c : output_.columns)
+            defs.push_back({c.name, fieldTypeOf(c.type, c.scale, c.subType), static_cast<int>(c.length), -c.scale});
+        fields_ = std::make_shared<const TFieldList>(std::move(defs));
+    }
+    result.setFields(fields_);
 }
 
 void FirebirdStatement::bind(const std::vector<const TSimpleParam*>& params, ITransaction* tra) {

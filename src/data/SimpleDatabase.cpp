@@ -206,11 +206,12 @@ uint64_t TSimpleDatabase::runPrepared(const TNamedStatement& statement,
 uint64_t TSimpleDatabase::runStatement(const TNamedStatement& statement,
                                        const std::vector<const TSimpleParam*>& params, TDataSet* result,
                                        IDbStatement::TRowCount count) {
-    const std::string text = *statement.text;
     try {
         return runOnce(statement, params, result, count);
     } catch (EDatabaseError& e) {
-        if (e.statement().empty()) e.setStatement(text);
+        // A lost connection takes the statement with it: runOnce has named
+        // it in the error by then.
+        if (e.statement().empty()) e.setStatement(*statement.text);
         throw;
     }
 }
@@ -221,16 +222,22 @@ uint64_t TSimpleDatabase::runOnce(const TNamedStatement& statement,
     std::string text;
     try {
         return runPrepared(statement, params, result, count);
-    } catch (const EDatabaseError& e) {
+    } catch (EDatabaseError& e) {
         if (!e.isConnectionLost()) throw;
         // Outside a transaction the statement ran in one of its own, which
         // the loss rolled back, unless the loss came with its commit.
         const bool runAgain = depth_ == 0 && !e.duringCommit();
         text = *statement.text;  // the statement goes with the connection
+        if (e.statement().empty()) e.setStatement(text);
         dropLostConnection();
         if (!runAgain) throw;
     }
-    return runPrepared(namedStatement(text), params, result, count);
+    try {
+        return runPrepared(namedStatement(text), params, result, count);
+    } catch (EDatabaseError& e) {
+        if (e.statement().empty()) e.setStatement(text);
+        throw;
+    }
 }
 
 bool TSimpleDatabase::inTransaction() const { return connection_->isOpen() && connection_->inTransaction(); }

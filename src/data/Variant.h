@@ -60,6 +60,8 @@ public:
     // converts to 0, false or the empty text. An impossible conversion raises
     // EVariantTypeCastError.
     std::string asString() const;
+    // The text a text value holds, without a copy; nullptr for any other kind.
+    const std::string* textIf() const { return std::get_if<std::string>(&value_); }
     int64_t asInt64() const;
     int32_t asInteger() const { return static_cast<int32_t>(asInt64()); }
     double asDouble() const;

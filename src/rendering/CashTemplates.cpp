@@ -165,14 +165,14 @@ const TCashTemplateDesigns& Designs() { return ModuleSlot<TCashTemplateDesigns>(
 
 }  // namespace
 
-TTextTemplate KasowOrderTemplate() { return Designs().kasowOrder; }
-TTextTemplate DetailInfoOldTemplate() { return Designs().detailInfoOld; }
-TTextTemplate DetailInfoNewTemplate() { return Designs().detailInfoNew; }
-TTextTemplate OrderFooterTemplate() { return Designs().orderFooter; }
-TTextTemplate AccAppTemplate() { return Designs().accApp; }
-TTextTemplate AppAboutTemplate() { return Designs().appAbout; }
-TTextTemplate RazhodenOrderTemplate() { return Designs().razhodenOrder; }
-TTextTemplate RazhodenFooterTemplate() { return Designs().razhodenFooter; }
+const TTextTemplate& KasowOrderTemplate() { return Designs().kasowOrder; }
+const TTextTemplate& DetailInfoOldTemplate() { return Designs().detailInfoOld; }
+const TTextTemplate& DetailInfoNewTemplate() { return Designs().detailInfoNew; }
+const TTextTemplate& OrderFooterTemplate() { return Designs().orderFooter; }
+const TTextTemplate& AccAppTemplate() { return Designs().accApp; }
+const TTextTemplate& AppAboutTemplate() { return Designs().appAbout; }
+const TTextTemplate& RazhodenOrderTemplate() { return Designs().razhodenOrder; }
+const TTextTemplate& RazhodenFooterTemplate() { return Designs().razhodenFooter; }
 
 void ShowDetailInfoOldInterest(TTextTemplate& detailInfoOld, bool shown) {
     const int shift = shown ? 0 : 10;

@@ -5,10 +5,11 @@
 // of the cash documents, the accounts appendix, the about line, and the
 // head and foot of the expense order.
 //
-// Each function returns a fresh template in its designed state. The fill
-// step finds the elements by their names (TTextTemplate::Element), sets
-// their texts, binds the data and lays the templates out with a
-// TTextDocument.
+// Each function gives the template in its designed state, made once per
+// process: the fill step works on a copy of it (or assigns it to its copy
+// to start again, which reuses the copy's room). It finds the elements by
+// their names (TTextTemplate::Element), sets their texts, binds the data
+// and lays the templates out with a TTextDocument.
 #include <string_view>
 
 #include "rendering/TextLayout.h"
@@ -16,21 +17,21 @@
 namespace plexa::rendering {
 
 // zrKasowOrder: band zrKasowOrderHeader (10 lines, fixed).
-TTextTemplate KasowOrderTemplate();
+const TTextTemplate& KasowOrderTemplate();
 // zrDetailInfoOld, as designed: with the interest column shown.
-TTextTemplate DetailInfoOldTemplate();
+const TTextTemplate& DetailInfoOldTemplate();
 // zrDetailInfoNew: also the lines of the expense order.
-TTextTemplate DetailInfoNewTemplate();
+const TTextTemplate& DetailInfoNewTemplate();
 // zrOrderFooter: band zrOrderFooterHeader (10 lines, fixed).
-TTextTemplate OrderFooterTemplate();
+const TTextTemplate& OrderFooterTemplate();
 // zrAccApp: the accounts appendix; its data are the payment's account rows.
-TTextTemplate AccAppTemplate();
+const TTextTemplate& AccAppTemplate();
 // zrpAppAbout: the about line.
-TTextTemplate AppAboutTemplate();
+const TTextTemplate& AppAboutTemplate();
 // zrRazhodenOrder: band ZRBand10 (8 lines, fixed).
-TTextTemplate RazhodenOrderTemplate();
+const TTextTemplate& RazhodenOrderTemplate();
 // zrRazhodenFooter: band ZRBand11 (10 lines, fixed).
-TTextTemplate RazhodenFooterTemplate();
+const TTextTemplate& RazhodenFooterTemplate();
 
 // Shows or hides the interest column of zrDetailInfoOld. Without it the
 // text column is 10 columns wider and the amount and VAT columns stand 10

@@ -1,16 +1,14 @@
 #include "rendering/DocumentValues.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/Cp1251.h"
+#include "rendering/ValueFormat.h"
 
 namespace plexa::rendering {
 
 std::string DisplayNumber(double number) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%10.0f", number);
-    std::string text = buffer;
+    std::string text = FixedPoint(number, 0, 10);
     for (char& c : text)
         if (c == ' ') c = '0';
     return text;
@@ -39,7 +37,7 @@ std::string FormatCaption(std::string_view caption, std::initializer_list<std::s
     return out;
 }
 
-const data::TVariant& TDocumentValues::Value(const std::string& column) const {
+const data::TVariant& TDocumentValues::Value(std::string_view column) const {
     static const data::TVariant kNull = data::TVariant::null();
     if (rows_->isEmpty()) return kNull;
     const int index = rows_->fieldIndex(column);
@@ -48,10 +46,10 @@ const data::TVariant& TDocumentValues::Value(const std::string& column) const {
     return rows_->valueAt(row, static_cast<std::size_t>(index));
 }
 
-bool TDocumentValues::IsNull(const std::string& column) const { return Value(column).isClear(); }
-std::string TDocumentValues::Text(const std::string& column) const { return Value(column).asString(); }
-double TDocumentValues::Number(const std::string& column) const { return Value(column).asDouble(); }
-dates::TDateTime TDocumentValues::Date(const std::string& column) const { return Value(column).asDateTime(); }
+bool TDocumentValues::IsNull(std::string_view column) const { return Value(column).isClear(); }
+std::string TDocumentValues::Text(std::string_view column) const { return Value(column).asString(); }
+double TDocumentValues::Number(std::string_view column) const { return Value(column).asDouble(); }
+dates::TDateTime TDocumentValues::Date(std::string_view column) const { return Value(column).asDateTime(); }
 
 std::string TDocumentValues::DisplayPerEGN() const {
     if (Text("IN_QSTYLE") == "F") return Text("IN_PERMOLNAME").empty() ? std::string() : Text("IN_PEREGN");

@@ -36,16 +36,16 @@ class TDocumentValues {
 public:
     explicit TDocumentValues(const data::TDataSet& rows) : rows_(&rows) {}
 
-    bool IsNull(const std::string& column) const;
+    bool IsNull(std::string_view column) const;
     // The column's text ("" for null).
-    std::string Text(const std::string& column) const;
-    double Number(const std::string& column) const;
-    dates::TDateTime Date(const std::string& column) const;
+    std::string Text(std::string_view column) const;
+    double Number(std::string_view column) const;
+    dates::TDateTime Date(std::string_view column) const;
 
     // The display text of a number column (IN_PKONum, in_InvoiceNum...)
     // and of a date column (IN_PayDate, IN_LEADINDATE).
-    std::string DisplayNumberOf(const std::string& column) const { return DisplayNumber(Number(column)); }
-    std::string DisplayDateOf(const std::string& column) const { return DisplayDate(Date(column)); }
+    std::string DisplayNumberOf(std::string_view column) const { return DisplayNumber(Number(column)); }
+    std::string DisplayDateOf(std::string_view column) const { return DisplayDate(Date(column)); }
     // IN_PerEGN and IN_PerDanN: under the style "F" a person without an
     // accountable person shows no EGN, and its EGN in place of the tax number.
     std::string DisplayPerEGN() const;
@@ -54,7 +54,7 @@ public:
     TDocumentFlags Flags(double sumOfVatRates) const;
 
 private:
-    const data::TVariant& Value(const std::string& column) const;
+    const data::TVariant& Value(std::string_view column) const;
 
     const data::TDataSet* rows_;
 };

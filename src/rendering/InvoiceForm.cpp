@@ -233,9 +233,7 @@ void TZRepFrm::ProduceInvoiceVoucher() {
     v.Element("zrlVText").SetText("За/срещу "_ws + " " + list);
 
     v.Element("zrlVSlovom").SetText(" словом: "_ws + AmountInWords(values_.Number("IN_PAYSUM")));
-    char sum[64];
-    std::snprintf(sum, sizeof sum, "%.2f", values_.Number("IN_PAYSUM"));
-    v.Element("zrlVPaySum").SetText("сумата. лв: "_ws + sum + " лв."_ws);
+    v.Element("zrlVPaySum").SetText("сумата. лв: "_ws + FixedPoint(values_.Number("IN_PAYSUM"), 2) + " лв."_ws);
     v.Element("zrlVPayFrom").SetText(invoiceFooter_.Element("zrlPlatenoOt").Text());
     v.Element("zrlVOperator").SetText(invoiceFooter_.Element("zrlOperator2").Text());
     files_.invoiceVoucherFile = Write(Document({&invVoucher_}));

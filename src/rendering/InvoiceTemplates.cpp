@@ -164,10 +164,10 @@ const TInvoiceTemplateDesigns& Designs() { return ModuleSlot<TInvoiceTemplateDes
 
 }  // namespace
 
-TTextTemplate InvoiceTemplate() { return Designs().invoice; }
-TTextTemplate InvoiceFooterTemplate() { return Designs().invoiceFooter; }
-TTextTemplate BankAccTemplate() { return Designs().bankAcc; }
-TTextTemplate BankIBANTemplate() { return Designs().bankIBAN; }
-TTextTemplate InvVoucherTemplate() { return Designs().invVoucher; }
+const TTextTemplate& InvoiceTemplate() { return Designs().invoice; }
+const TTextTemplate& InvoiceFooterTemplate() { return Designs().invoiceFooter; }
+const TTextTemplate& BankAccTemplate() { return Designs().bankAcc; }
+const TTextTemplate& BankIBANTemplate() { return Designs().bankIBAN; }
+const TTextTemplate& InvVoucherTemplate() { return Designs().invVoucher; }
 
 }  // namespace plexa::rendering

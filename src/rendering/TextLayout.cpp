@@ -1,6 +1,7 @@
 #include "rendering/TextLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace plexa::rendering {
@@ -9,34 +10,37 @@ namespace {
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
-// Calls `each` with every line of the text, split at CR, LF and CR LF.
+// Calls `each` with every line of the text, split at CR, LF and CR LF,
+// until it returns false.
 template <typename Each>
-void ForEachLineOf(std::string_view text, Each each) {
+bool ForEachLineOf(std::string_view text, Each each) {
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            each(text.substr(start));
-            break;
-        }
-        each(text.substr(start, end - start));
+        // A plain walk: find_first_of would look the two breaks up for every character.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) return each(text.substr(start));
+        if (!each(text.substr(start, end - start))) return false;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
+    return true;
 }
 
 void DropTrailingBlanks(std::string_view& piece) {
     while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
 }
 
-// Breaks one line into pieces of at most width characters: blanks in front
-// of a piece are skipped; a piece that would split a word ends at its last
-// blank instead (a word longer than the width is cut at the width); blanks
-// at the end of a piece are dropped.
-void WrapLine(std::string_view line, std::size_t width, std::vector<std::string>& out) {
+// Breaks one line into pieces of at most width characters, each given to
+// `each` until it returns false: blanks in front of a piece are skipped; a
+// piece that would split a word ends at its last blank instead (a word
+// longer than the width is cut at the width); blanks at the end of a piece
+// are dropped.
+template <typename Each>
+bool WrapLine(std::string_view line, std::size_t width, Each each) {
     std::size_t pos = 0;
     while (true) {
         while (pos < line.size() && line[pos] == ' ') ++pos;
-        if (pos >= line.size()) return;
+        if (pos >= line.size()) return true;
         std::string_view piece = line.substr(pos, width);
         std::size_t next = pos + piece.size();
         if (next < line.size() && line[next] != ' ') {
@@ -47,9 +51,19 @@ void WrapLine(std::string_view line, std::size_t width, std::vector<std::string>
             }
         }
         DropTrailingBlanks(piece);
-        out.emplace_back(piece);
+        if (!each(piece)) return false;
         pos = next;
     }
+}
+
+// Calls `each` with every text line of the text in an area `width`
+// characters wide, until it returns false; the lines are views of the text.
+template <typename Each>
+void ForEachTextLine(std::string_view text, int width, bool wrap, Each each) {
+    if (width <= 0) return;
+    ForEachLineOf(text, [&](std::string_view line) {
+        return wrap ? WrapLine(line, static_cast<std::size_t>(width), each) : each(line);
+    });
 }
 
 // The rectangle of a band that its elements may use: inside its frame.
@@ -94,17 +108,27 @@ void DrawFrame(TTextCanvas& canvas, int top, int column, int line, int width, in
     }
 }
 
-// The position in the rows of the column each element of a band shows, in
-// the order of the elements; -1 for an element showing a literal text or a
-// column the rows lack. Resolved once per layout of a template, not per row.
-using TColumnIndexes = std::vector<int>;
+// What a layout keeps from band to band, so that its room is reused: the
+// position in the rows of the column each element of a template shows
+// (resolved once per layout of a template, not per row; -1 for a literal
+// text or a column the rows lack), and, while a band is drawn, its visible
+// elements with their texts and heights.
+struct TLayoutScratch {
+    struct TPlaced {
+        const TTextElement* element;
+        std::string_view text;
+        int height;
+    };
+    std::vector<int> columns;
+    std::vector<std::size_t> firstColumn;  // of each band of the template, in columns
+    std::vector<TPlaced> placed;
+    std::vector<std::string> values;  // the formatted values of a band's column elements
+};
 
-TColumnIndexes ResolveColumns(const TTextBand& band, const data::TDataSet* rows) {
-    TColumnIndexes indexes;
-    indexes.reserve(band.Elements().size());
+// The columns of one band's elements, appended to `columns`.
+void ResolveColumns(const TTextBand& band, const data::TDataSet* rows, std::vector<int>& columns) {
     for (const TTextElement& element : band.Elements())
-        indexes.push_back(rows != nullptr && element.IsBound() ? rows->fieldIndex(element.Field()) : -1);
-    return indexes;
+        columns.push_back(rows != nullptr && element.IsBound() ? rows->fieldIndex(element.Field()) : -1);
 }
 
 const data::TVariant& FieldValue(const data::TDataSet* rows, int row, int index) {
@@ -150,12 +174,20 @@ TElementContent Column(std::string_view field, TValueFormat format) {
 
 std::vector<std::string> TextLines(std::string_view text, int width, bool wrap) {
     std::vector<std::string> lines;
-    if (width <= 0) return lines;
-    ForEachLineOf(text, [&](std::string_view line) {
-        if (wrap) WrapLine(line, static_cast<std::size_t>(width), lines);
-        else lines.emplace_back(line);
+    ForEachTextLine(text, width, wrap, [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
     });
     return lines;
+}
+
+int TextLineCount(std::string_view text, int width, bool wrap) {
+    int count = 0;
+    ForEachTextLine(text, width, wrap, [&](std::string_view) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 std::string AlignLine(std::string_view line, int width, TAlignment alignment) {
@@ -248,19 +280,41 @@ const TTextElement& TTextTemplate::Element(std::string_view name) const {
 
 // --- TTextCanvas
 
+std::string_view TTextCanvas::Line(int line) const {
+    const auto row = static_cast<std::size_t>(line);
+    return std::string_view(cells_).substr(row * kDocumentWidth, lengths_[row]);
+}
+
+std::vector<std::string> TTextCanvas::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(lengths_.size());
+    for (int line = 0; line < LineCount(); ++line) lines.emplace_back(Line(line));
+    return lines;
+}
+
 void TTextCanvas::Extend(int count) {
-    if (count > LineCount()) lines_.resize(static_cast<std::size_t>(count));
+    if (count <= LineCount()) return;
+    cells_.resize(static_cast<std::size_t>(count) * kDocumentWidth, ' ');
+    lengths_.resize(static_cast<std::size_t>(count), 0);
+}
+
+char* TTextCanvas::Span(int line, int column, int count) {
+    Extend(line + 1);
+    std::uint8_t& length = lengths_[static_cast<std::size_t>(line)];
+    length = static_cast<std::uint8_t>(std::max(static_cast<int>(length), column + count));
+    return &cells_[static_cast<std::size_t>(line) * kDocumentWidth + static_cast<std::size_t>(column)];
 }
 
 void TTextCanvas::PutChar(int line, int column, char c) {
-    if (line < 0 || column < 0) return;
-    LineAt(line, column + 1)[static_cast<std::size_t>(column)] = c;
+    if (line < 0 || column < 0 || column >= kDocumentWidth) return;
+    *Span(line, column, 1) = c;
 }
 
 // Characters left of column 0 are dropped, as are those right of
 // lastColumn; the rest is copied in one piece.
 void TTextCanvas::Put(int line, int column, std::string_view text, int lastColumn) {
     if (line < 0) return;
+    lastColumn = std::min(lastColumn, kDocumentWidth - 1);
     if (column < 0) {
         const auto cut = std::min(text.size(), static_cast<std::size_t>(-static_cast<long>(column)));
         text.remove_prefix(cut);
@@ -268,8 +322,7 @@ void TTextCanvas::Put(int line, int column, std::string_view text, int lastColum
     }
     if (text.empty() || column > lastColumn) return;
     text = text.substr(0, static_cast<std::size_t>(lastColumn - column) + 1);
-    std::string& target = LineAt(line, column + static_cast<int>(text.size()));
-    target.replace(static_cast<std::size_t>(column), text.size(), text);
+    std::memcpy(Span(line, column, static_cast<int>(text.size())), text.data(), text.size());
 }
 
 void TTextCanvas::Fill(int line, int column, int count, char c) {
@@ -277,16 +330,9 @@ void TTextCanvas::Fill(int line, int column, int count, char c) {
         count += column;
         column = 0;
     }
+    count = std::min(count, kDocumentWidth - column);
     if (line < 0 || count <= 0) return;
-    std::string& target = LineAt(line, column + count);
-    target.replace(static_cast<std::size_t>(column), static_cast<std::size_t>(count), static_cast<std::size_t>(count), c);
-}
-
-std::string& TTextCanvas::LineAt(int line, int width) {
-    Extend(line + 1);
-    std::string& text = lines_[static_cast<std::size_t>(line)];
-    if (text.size() < static_cast<std::size_t>(width)) text.resize(static_cast<std::size_t>(width), ' ');
-    return text;
+    std::memset(Span(line, column, count), c, static_cast<std::size_t>(count));
 }
 
 // --- Layout
@@ -309,75 +355,72 @@ void PutAligned(TTextCanvas& canvas, int line, int column, std::string_view text
     if (back > 0) blanks(column + front + static_cast<int>(text.size()), back);
 }
 
-int LayoutBandWith(const TTextBand& band, const TColumnIndexes& columns, const data::TDataSet* rows, int row,
-                   TTextCanvas& canvas, int top, const TCurrencyFormat& currency) {
-    struct TPlaced {
-        const TTextElement* element;
-        std::vector<std::string> lines;
-        int height;
-    };
-    std::vector<TPlaced> placed;
-    placed.reserve(band.Elements().size());
+// Draws the band's elements and frame; `columns` are those of its elements.
+int LayoutBandWith(const TTextBand& band, const int* columns, const data::TDataSet* rows, int row,
+                   TTextCanvas& canvas, int top, const TCurrencyFormat& currency, TLayoutScratch& scratch) {
+    const std::vector<TTextElement>& elements = band.Elements();
+    // Sized before any text is taken from it, so that no view moves.
+    if (scratch.values.size() < elements.size()) scratch.values.resize(elements.size());
+    scratch.placed.clear();
     int height = band.Height();
-    std::string value;
-    for (std::size_t i = 0; i < band.Elements().size(); ++i) {
-        const TTextElement& element = band.Elements()[i];
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const TTextElement& element = elements[i];
         if (element.Hidden()) continue;
         std::string_view text = element.Text();
-        if (element.IsBound()) {
-            value = FormatValue(FieldValue(rows, row, columns[i]), element.Format(), currency);
-            text = value;
+        if (element.IsBound())
+            text = FormatValueView(FieldValue(rows, row, columns[i]), element.Format(), currency, scratch.values[i]);
+        int elementHeight = element.Height();
+        if (element.AutoHeight()) {
+            elementHeight = element.LineCountOf(text) + element.Frame().Lines();
+            // A growing band reaches below every auto-height element, and
+            // below that still its own bottom frame line.
+            if (band.Grows())
+                height = std::max(height, element.Line() + elementHeight + (band.Frame().bottom ? 1 : 0));
         }
-        std::vector<std::string> lines = element.LinesOf(text);
-        const int elementHeight =
-            element.AutoHeight() ? static_cast<int>(lines.size()) + element.Frame().Lines() : element.Height();
-        // A growing band reaches below every auto-height element, and below
-        // that still its own bottom frame line.
-        if (band.Grows() && element.AutoHeight())
-            height = std::max(height, element.Line() + elementHeight + (band.Frame().bottom ? 1 : 0));
-        placed.push_back({&element, std::move(lines), elementHeight});
+        scratch.placed.push_back({&element, text, elementHeight});
     }
     if (height <= 0) return 0;
     canvas.Extend(top + height);
 
     const TClip inner = InnerClip(band.Frame(), height);
-    for (const TPlaced& p : placed) {
+    for (const TLayoutScratch::TPlaced& p : scratch.placed) {
         const TTextElement& e = *p.element;
         const TFrame frame = e.Frame();
         const int areaLeft = e.Column() + (frame.left ? 1 : 0);
         const int areaTop = e.Line() + (frame.top ? 1 : 0);
         const int areaLines = p.height - frame.Lines();
         const int lastColumn = std::min(inner.right, areaLeft + e.TextWidth() - 1);
-        for (int i = 0; i < areaLines && i < static_cast<int>(p.lines.size()); ++i) {
-            const int y = areaTop + i;
-            if (y < 0 || y >= height) continue;
-            PutAligned(canvas, top + y, areaLeft, p.lines[static_cast<std::size_t>(i)], e.TextWidth(), e.Alignment(),
-                       lastColumn);
-        }
+        int i = 0;
+        ForEachTextLine(p.text, e.TextWidth(), e.Wrap(), [&](std::string_view line) {
+            if (i >= areaLines) return false;
+            const int y = areaTop + i++;
+            if (y >= 0 && y < height)
+                PutAligned(canvas, top + y, areaLeft, line, e.TextWidth(), e.Alignment(), lastColumn);
+            return true;
+        });
         DrawFrame(canvas, top, e.Column(), e.Line(), e.Width(), p.height, frame, inner);
     }
     DrawFrame(canvas, top, 0, 0, kDocumentWidth, height, band.Frame(), TClip{0, kDocumentWidth - 1, 0, height - 1});
     return height;
 }
 
-}  // namespace
-
-int LayoutBand(const TTextBand& band, const data::TDataSet* rows, int row, TTextCanvas& canvas, int top,
-               const TCurrencyFormat& currency) {
-    return LayoutBandWith(band, ResolveColumns(band, rows), rows, row, canvas, top, currency);
-}
-
-int LayoutTemplate(const TTextTemplate& textTemplate, TTextCanvas& canvas, int top, const TCurrencyFormat& currency) {
+int LayoutTemplateWith(const TTextTemplate& textTemplate, TTextCanvas& canvas, int top,
+                       const TCurrencyFormat& currency, TLayoutScratch& scratch) {
     const data::TDataSet* rows = textTemplate.Data();
     const int current = CurrentRow(rows);
     const std::vector<TTextBand>& bands = textTemplate.Bands();
-    std::vector<TColumnIndexes> columns;
-    columns.reserve(bands.size());
-    for (const TTextBand& band : bands) columns.push_back(ResolveColumns(band, rows));
+    scratch.columns.clear();
+    scratch.firstColumn.clear();
+    for (const TTextBand& band : bands) {
+        scratch.firstColumn.push_back(scratch.columns.size());
+        ResolveColumns(band, rows, scratch.columns);
+    }
     int y = top;
     const auto layoutKind = [&](TBandKind kind, int row) {
         for (std::size_t b = 0; b < bands.size(); ++b)
-            if (bands[b].Kind() == kind) y += LayoutBandWith(bands[b], columns[b], rows, row, canvas, y, currency);
+            if (bands[b].Kind() == kind)
+                y += LayoutBandWith(bands[b], scratch.columns.data() + scratch.firstColumn[b], rows, row, canvas, y,
+                                    currency, scratch);
     };
     layoutKind(TBandKind::Header, current);
     if (rows != nullptr) {
@@ -389,24 +432,39 @@ int LayoutTemplate(const TTextTemplate& textTemplate, TTextCanvas& canvas, int t
     return y;
 }
 
+}  // namespace
+
+int LayoutBand(const TTextBand& band, const data::TDataSet* rows, int row, TTextCanvas& canvas, int top,
+               const TCurrencyFormat& currency) {
+    TLayoutScratch scratch;
+    ResolveColumns(band, rows, scratch.columns);
+    return LayoutBandWith(band, scratch.columns.data(), rows, row, canvas, top, currency, scratch);
+}
+
+int LayoutTemplate(const TTextTemplate& textTemplate, TTextCanvas& canvas, int top, const TCurrencyFormat& currency) {
+    TLayoutScratch scratch;
+    return LayoutTemplateWith(textTemplate, canvas, top, currency, scratch);
+}
+
 TTextCanvas TTextDocument::LaidOut() const {
     TTextCanvas canvas;
+    TLayoutScratch scratch;
     int y = 0;
-    for (const TTextTemplate* t : templates_) y = LayoutTemplate(*t, canvas, y, currency_);
+    for (const TTextTemplate* t : templates_) y = LayoutTemplateWith(*t, canvas, y, currency_, scratch);
     canvas.Extend(y);
     return canvas;
 }
 
 namespace {
 
-// The lines of a canvas without the blank lines at its start and its end.
-std::pair<std::vector<std::string>::const_iterator, std::vector<std::string>::const_iterator> PrintedLines(
-    const TTextCanvas& canvas) {
-    const std::vector<std::string>& lines = canvas.Lines();
-    auto first = std::find_if_not(lines.begin(), lines.end(), [](const std::string& l) { return IsBlankLine(l); });
-    if (first == lines.end()) return {lines.end(), lines.end()};
-    auto last = std::find_if_not(lines.rbegin(), lines.rend(), [](const std::string& l) { return IsBlankLine(l); });
-    return {first, last.base()};
+// The lines of a canvas without the blank lines at its start and its end:
+// [first, last).
+std::pair<int, int> PrintedLines(const TTextCanvas& canvas) {
+    int first = 0;
+    int last = canvas.LineCount();
+    while (first < last && IsBlankLine(canvas.Line(first))) ++first;
+    while (last > first && IsBlankLine(canvas.Line(last - 1))) --last;
+    return {first, last};
 }
 
 }  // namespace
@@ -414,18 +472,21 @@ std::pair<std::vector<std::string>::const_iterator, std::vector<std::string>::co
 std::vector<std::string> TTextDocument::Lines() const {
     const TTextCanvas canvas = LaidOut();
     const auto [first, last] = PrintedLines(canvas);
-    return {first, last};
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(last - first));
+    for (int line = first; line < last; ++line) lines.emplace_back(canvas.Line(line));
+    return lines;
 }
 
 std::string TTextDocument::Text() const {
     const TTextCanvas canvas = LaidOut();
     const auto [first, last] = PrintedLines(canvas);
     std::size_t size = 0;
-    for (auto line = first; line != last; ++line) size += line->size() + 2;
+    for (int line = first; line < last; ++line) size += canvas.Line(line).size() + 2;
     std::string text;
     text.reserve(size);
-    for (auto line = first; line != last; ++line) {
-        text += *line;
+    for (int line = first; line < last; ++line) {
+        text += canvas.Line(line);
         text += "\r\n";
     }
     return text;

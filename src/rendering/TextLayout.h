@@ -66,6 +66,8 @@ TElementContent Column(std::string_view field, TValueFormat format = {});
 // each line is broken at blanks into pieces of at most `width` characters.
 // An empty text has no lines.
 std::vector<std::string> TextLines(std::string_view text, int width, bool wrap);
+// How many lines TextLines gives, without making them.
+int TextLineCount(std::string_view text, int width, bool wrap);
 // One line aligned in `width` characters: left as it is, right and centre
 // padded with blanks to the width; a longer line keeps its first `width`.
 std::string AlignLine(std::string_view line, int width, TAlignment alignment);
@@ -117,8 +119,9 @@ public:
     int TextWidth() const { return width_ - frame_.Columns(); }
     // The lines a text takes in this element (its text area's width, its wrap).
     std::vector<std::string> LinesOf(std::string_view text) const;
-    // How many lines the literal text takes.
-    int TextLineCount() const { return static_cast<int>(LinesOf(content_.text).size()); }
+    // How many lines a text takes in this element, and the literal text.
+    int LineCountOf(std::string_view text) const { return rendering::TextLineCount(text, TextWidth(), Wrap()); }
+    int TextLineCount() const { return LineCountOf(content_.text); }
 
 private:
     void SetOption(TElementOption option, bool on) { options_ = on ? (options_ | option) : (options_ & ~unsigned{option}); }
@@ -196,25 +199,31 @@ private:
     const data::TDataSet* data_ = nullptr;
 };
 
-// The lines of a text document being laid out.
+// The lines of a text document being laid out: at most kDocumentWidth
+// characters each, blanks where nothing was drawn, each as long as the
+// rightmost character drawn on it.
 class TTextCanvas {
 public:
-    int LineCount() const { return static_cast<int>(lines_.size()); }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    int LineCount() const { return static_cast<int>(lengths_.size()); }
+    std::string_view Line(int line) const;
+    std::vector<std::string> Lines() const;
     // Makes sure the canvas has at least `count` lines.
     void Extend(int count);
     // Writes text at (line, column), replacing what is there and extending
-    // the line with blanks; characters right of lastColumn are cut.
+    // the line with blanks; characters right of lastColumn (and of the
+    // document's last column) are cut.
     void Put(int line, int column, std::string_view text, int lastColumn = kDocumentWidth - 1);
     void PutChar(int line, int column, char c);
     // Writes `count` times c from (line, column) on, as Put does.
     void Fill(int line, int column, int count, char c);
 
 private:
-    // The line, extended with blanks to at least `width` characters.
-    std::string& LineAt(int line, int width);
+    // The `count` characters of the line from `column` on (0 <= column,
+    // column + count <= kDocumentWidth), the line extended to them.
+    char* Span(int line, int column, int count);
 
-    std::vector<std::string> lines_;
+    std::string cells_;  // LineCount() rows of kDocumentWidth characters
+    std::vector<std::uint8_t> lengths_;
 };
 
 // Draws one band with its top at `top` and returns its height: the

@@ -1,5 +1,6 @@
 #include "rendering/ValueFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +10,7 @@ namespace plexa::rendering {
 namespace {
 
 // A finite value with a fixed number of decimals, never with an exponent.
-std::string FixedText(double value, int decimals) {
-    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    text.resize(static_cast<std::size_t>(size));
-    // A host may have switched LC_NUMERIC; the decimal point stays ".".
-    for (char& c : text)
-        if (c == ',') c = '.';
-    return text;
-}
+std::string FixedText(double value, int decimals) { return FixedPoint(value, decimals); }
 
 std::string NonFiniteText(double value) {
     if (std::isnan(value)) return "NAN";
@@ -44,6 +36,28 @@ std::string Grouped(std::string_view digits, std::string_view separator) {
 bool OnlyBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
+
+std::string FixedPoint(double value, int decimals, int width) {
+    // The digits are those printf gives ("C" locale), made without it;
+    // a double has at most 309 whole digits.
+    char buffer[512];
+    std::string text;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+    if (error == std::errc{}) {
+        text.assign(buffer, end);
+    } else {
+        const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+        text.assign(static_cast<std::size_t>(size) + 1, '\0');
+        std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+        text.resize(static_cast<std::size_t>(size));
+        for (char& c : text)
+            if (c == ',') c = '.';
+    }
+    const auto wide = static_cast<std::size_t>(width < 0 ? 0 : width);
+    if (text.size() < wide) text.insert(0, wide - text.size(), ' ');
+    return text;
+}
 
 TValueFormat TValueFormat::General(int digits) {
     TValueFormat f;
@@ -83,7 +97,10 @@ std::string FormatGeneral(double value, int digits) {
     // "%.*e" rounds to the significant digits; the fixed text is then built
     // from its digits and exponent.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, digits - 1);
+    if (error == std::errc{}) *end = '\0';
+    else std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(value));
     std::string mantissa;
     const char* p = buffer;
     for (; *p && *p != 'e'; ++p)
@@ -123,18 +140,24 @@ std::string FormatMask(double value, std::string_view mask) {
     const std::size_t lastZero = decimalMask.rfind('0');
     const std::size_t minDecimals = lastZero == std::string_view::npos ? 0 : lastZero + 1;
 
-    std::string fixed = FixedText(std::fabs(value), static_cast<int>(maxDecimals));
-    std::string whole = fixed.substr(0, fixed.find('.'));
-    std::string decimals = maxDecimals > 0 ? fixed.substr(fixed.find('.') + 1) : std::string{};
-    while (decimals.size() > minDecimals && decimals.back() == '0') decimals.pop_back();
+    const std::string fixed = FixedText(std::fabs(value), static_cast<int>(maxDecimals));
+    const std::size_t fixedPoint = fixed.find('.');
+    std::string_view whole = std::string_view(fixed).substr(0, fixedPoint);
+    std::string_view decimals =
+        fixedPoint == std::string::npos ? std::string_view{} : std::string_view(fixed).substr(fixedPoint + 1);
+    while (decimals.size() > minDecimals && decimals.back() == '0') decimals.remove_suffix(1);
     // "#" digits in front are only shown when needed: a whole part of 0
     // disappears unless the mask asks for at least one digit.
-    if (whole == "0" && minWholeDigits == 0) whole.clear();
-    if (whole.size() < minWholeDigits) whole.insert(0, minWholeDigits - whole.size(), '0');
+    if (whole == "0" && minWholeDigits == 0) whole = {};
 
-    std::string text = value < 0 ? "-" : "";
+    std::string text;
+    if (value < 0) text += '-';
+    if (whole.size() < minWholeDigits) text.append(minWholeDigits - whole.size(), '0');
     text += whole;
-    if (!decimals.empty()) text += "." + decimals;
+    if (!decimals.empty()) {
+        text += '.';
+        text += decimals;
+    }
     if (text.empty() || text == "-") text = "0";
     DropSignOfZero(text);
     return text;
@@ -152,6 +175,16 @@ std::string FormatCurrency(double value, const TCurrencyFormat& format) {
     const std::string between = format.blankBetween ? " " : "";
     if (format.symbol.empty()) return number;
     return format.symbolAfter ? number + between + format.symbol : format.symbol + between + number;
+}
+
+std::string_view FormatValueView(const data::TVariant& value, const TValueFormat& format,
+                                 const TCurrencyFormat& currency, std::string& buffer) {
+    if (const std::string* text = value.textIf()) {
+        if (format.IsBlankIfZero() && OnlyBlanks(*text)) return {};
+        return *text;
+    }
+    buffer = FormatValue(value, format, currency);
+    return buffer;
 }
 
 std::string FormatValue(const data::TVariant& value, const TValueFormat& format, const TCurrencyFormat& currency) {

@@ -55,6 +55,10 @@ private:
     bool blankIfZero_ = false;
 };
 
+// The value with `decimals` decimals as "%*.*f" prints it in the C locale,
+// blanks in front up to `width` characters: 3.14159, 2, 7 -> "   3.14".
+std::string FixedPoint(double value, int decimals, int width = 0);
+
 // 0.5 -> "0.5", 1e20 -> "100000000000000000000", 0.1 + 0.2 -> "0.3":
 // rounded to `digits` significant digits, without trailing zeros and
 // without an exponent.
@@ -69,5 +73,9 @@ std::string FormatCurrency(double value, const TCurrencyFormat& format);
 // the format; texts and dates are shown as they are.
 std::string FormatValue(const data::TVariant& value, const TValueFormat& format,
                         const TCurrencyFormat& currency);
+// The same without a copy of a text value: a text shown as it is comes as
+// a view of the value itself, any other text is made in `buffer`.
+std::string_view FormatValueView(const data::TVariant& value, const TValueFormat& format,
+                                 const TCurrencyFormat& currency, std::string& buffer);
 
 }  // namespace plexa::rendering

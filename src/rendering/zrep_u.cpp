@@ -1,7 +1,5 @@
 #include "rendering/zrep_u.h"
 
-#include <cstdio>
-
 #include "data/strAndcode.h"
 #include "platform/Cp1251.h"
 #include "rendering/CashTemplates.h"
@@ -12,12 +10,6 @@
 namespace plexa::rendering {
 
 namespace {
-
-std::string Printf(const std::string& format, double value) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format.c_str(), value);
-    return buffer;
-}
 
 // The columns of the current-style lines that a substitute line covers.
 constexpr const char* kCoveredByASubstitute[] = {"ZRLabel12", "ZRLabel65", "ZRLabel66", "ZRLabel67",
@@ -241,7 +233,7 @@ void TZRepFrm::FillCashDocument() {
 
     orderFooter_.Element("zrlOrderPayWay").SetText(PayWayText());
     orderFooter_.Element("zrlSlovom").SetText(" словом: "_ws + AmountInWords(values_.Number("IN_PAYSUM")));
-    orderFooter_.Element("zrlPaySum").SetText("всичко: "_ws + Printf(std::string("%11.2f лв."_ws), values_.Number("IN_PAYSUM")));
+    orderFooter_.Element("zrlPaySum").SetText("всичко: "_ws + FixedPoint(values_.Number("IN_PAYSUM"), 2, 11) + " лв."_ws);
     std::string operatorText = FormatCaption(operatorName.Text(), {values_.Text("IN_OPERATORNAME")});
     if (print.PrintUnitName) operatorText += "\r" + values_.Text("IN_UNITNAME");
     operatorName.SetText(operatorText);
@@ -273,7 +265,7 @@ void TZRepFrm::ProduceExpenseOrder() {
     razhodenOrder_.Element("zrlRazhodPayer")
         .SetText("да се брои на: "_ws + values_.Text("IN_PERNAME") + ", " + values_.DisplayPerEGN());
     razhodenFooter_.Element("zrlRazhodSlovom").SetText(" словом: "_ws + AmountInWords(values_.Number("IN_PAYSUM")));
-    razhodenFooter_.Element("zrlRazhodPaySum").SetText("всичко: "_ws + Printf("%14.2f", values_.Number("IN_PAYSUM")));
+    razhodenFooter_.Element("zrlRazhodPaySum").SetText("всичко: "_ws + FixedPoint(values_.Number("IN_PAYSUM"), 2, 14));
     TTextElement& operatorName = razhodenFooter_.Element("zrlOperatorName");
     std::string operatorText = FormatCaption(operatorName.Text(), {values_.Text("IN_OPERATORNAME")});
     if (settings_.print.PrintUnitName) {
