@@ -4,7 +4,6 @@
 #include "platform/Cp1251.h"
 #include "rendering/CashTemplates.h"
 #include "rendering/DocumentFile.h"
-#include "rendering/InvoiceTemplates.h"
 #include "rendering/slovom.h"
 
 namespace plexa::rendering {
@@ -30,11 +29,7 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
       appAbout_(AppAboutTemplate()),
       razhodenOrder_(RazhodenOrderTemplate()),
       razhodenFooter_(RazhodenFooterTemplate()),
-      invoice_(InvoiceTemplate()),
-      invoiceFooter_(InvoiceFooterTemplate()),
-      bankAcc_(BankAccTemplate()),
-      bankIban_(BankIBANTemplate()),
-      invVoucher_(InvVoucherTemplate()) {
+      invoiceForm_(*this) {
     // A fresh form starts with the earlier-style lines without their
     // interest column; Prepare shows it when the document asks for it.
     ShowDetailInfoOldInterest(detailInfoOld_, false);
@@ -44,16 +39,13 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
 
 void TZRepFrm::Prepare() {
     const data::TDataSet& lines = data_.LineSource();
-    for (TTextTemplate* t : {&detailInfoOld_, &detailInfoNew_, &invoice_, &invoiceFooter_}) t->SetData(&lines);
+    for (TTextTemplate* t : {&detailInfoOld_, &detailInfoNew_}) t->SetData(&lines);
     accApp_.SetData(&data_.Acc());
-    bankAcc_.SetData(&data_.Bank());
-    bankIban_.SetData(&data_.Bank());
 
     const TDocumentValues summary(data_.Summary());
     flags_ = values_.Flags(summary.Number("SUM_DDSPERCENT"));
     ShowDetailInfoOldInterest(detailInfoOld_, flags_.interestColumn);
-    AdjustInvoiceHead();
-    AdjustLeadLine();
+    invoiceForm_.Prepare();
     SetSinglePriceMask(detailInfoNew_, SinglePriceMask(std::to_string(settings_.singlePriceDecimals)));
     if (data_.HasSubstituteLines()) ShowSubstituteLines();
 }
