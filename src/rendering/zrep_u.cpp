@@ -11,6 +11,12 @@ namespace plexa::rendering {
 
 namespace {
 
+// What a form holds in place of a template it has no use for yet: a
+// template of the same name without bands, never laid out, which spares the
+// copy of the design.
+TTextTemplate StandIn(const TTextTemplate& design) { return TTextTemplate(design.Name(), {}); }
+TTextTemplate CopyIf(bool used, const TTextTemplate& design) { return used ? design : StandIn(design); }
+
 // The columns of the current-style lines that a substitute line covers.
 constexpr const char* kCoveredByASubstitute[] = {"ZRLabel12", "ZRLabel65", "ZRLabel66", "ZRLabel67",
                                                  "ZRLabel70", "ZRLabel71", "ZRLabel72"};
@@ -22,19 +28,21 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
       reg_(regInfo),
       settings_(std::move(settings)),
       values_(data.LineSource()),
-      kasowOrder_(KasowOrderTemplate()),
+      // The heads and feet of the cash documents and the expense order start
+      // from their designs each time such a document is produced.
+      kasowOrder_(StandIn(KasowOrderTemplate())),
       detailInfoOld_(DetailInfoOldTemplate()),
       detailInfoNew_(DetailInfoNewTemplate()),
-      orderFooter_(OrderFooterTemplate()),
+      orderFooter_(StandIn(OrderFooterTemplate())),
       accApp_(AccAppTemplate()),
       appAbout_(AppAboutTemplate()),
-      razhodenOrder_(RazhodenOrderTemplate()),
-      razhodenFooter_(RazhodenFooterTemplate()),
-      invoice_(InvoiceTemplate()),
-      invoiceFooter_(InvoiceFooterTemplate()),
-      bankAcc_(BankAccTemplate()),
-      bankIban_(BankIBANTemplate()),
-      invVoucher_(InvVoucherTemplate()) {
+      razhodenOrder_(StandIn(RazhodenOrderTemplate())),
+      razhodenFooter_(StandIn(RazhodenFooterTemplate())),
+      invoice_(CopyIf(HasInvoice(), InvoiceTemplate())),
+      invoiceFooter_(CopyIf(HasInvoice(), InvoiceFooterTemplate())),
+      bankAcc_(CopyIf(HasInvoice(), BankAccTemplate())),
+      bankIban_(CopyIf(HasInvoice(), BankIBANTemplate())),
+      invVoucher_(CopyIf(HasInvoice(), InvVoucherTemplate())) {
     // A fresh form starts with the earlier-style lines without their
     // interest column; Prepare shows it when the document asks for it.
     ShowDetailInfoOldInterest(detailInfoOld_, false);
@@ -52,8 +60,10 @@ void TZRepFrm::Prepare() {
     const TDocumentValues summary(data_.Summary());
     flags_ = values_.Flags(summary.Number("SUM_DDSPERCENT"));
     ShowDetailInfoOldInterest(detailInfoOld_, flags_.interestColumn);
-    AdjustInvoiceHead();
-    AdjustLeadLine();
+    if (HasInvoice()) {
+        AdjustInvoiceHead();
+        AdjustLeadLine();
+    }
     SetSinglePriceMask(detailInfoNew_, SinglePriceMask(std::to_string(settings_.singlePriceDecimals)));
     if (data_.HasSubstituteLines()) ShowSubstituteLines();
 }

@@ -63,7 +63,11 @@ public:
     const TDocumentFlags& Flags() const { return flags_; }
     const TDocumentValues& Values() const { return values_; }
 
-    // The templates, for the steps and for those who check them.
+    // The templates, for the steps and for those who check them. Those a
+    // document does not use (the invoice's of a document without an
+    // invoice) and those made anew for every document produced (the heads
+    // and feet of the cash documents and of the expense order) are empty
+    // until then.
     TTextTemplate& KasowOrder() { return kasowOrder_; }
     TTextTemplate& OrderFooter() { return orderFooter_; }
     TTextTemplate& DetailInfoOld() { return detailInfoOld_; }
@@ -75,6 +79,9 @@ public:
 
 private:
     TTextTemplate& LinesTemplate() { return flags_.newStyleLines ? detailInfoNew_ : detailInfoOld_; }
+    // Only a document with an invoice number has its invoice rendered: the
+    // invoice templates of any other are stand-ins.
+    bool HasInvoice() const { return values_.Number("IN_INVOICENUM") > 0; }
     bool PayTextHidden() const;
     std::string NumberWithPrefix(const std::string& numberColumn) const;
     std::string PayWayText() const;
