@@ -29,9 +29,9 @@ std::string WriteUsersFile() {
     return path;
 }
 
-std::string BenchFolderPath() { return "/tmp/plexa-bench-" + std::to_string(getpid()); }
-
 }  // namespace
+
+std::string BenchFolderPath() { return "/tmp/plexa-bench-" + std::to_string(getpid()); }
 
 std::string BenchFolder() {
     const std::string folder = BenchFolderPath();

@@ -10,8 +10,9 @@ namespace plexa::bench {
 std::string CreateSampleDatabase(const std::string& name);
 
 // The folder of this run's databases, /tmp/plexa-bench-<pid>, created
-// when it is not there yet.
+// when it is not there yet; BenchFolderPath only names it.
 std::string BenchFolder();
+std::string BenchFolderPath();
 // The same folder removed with everything in it, at the end of every run
 // (plexa-bench's main does it, whatever the benchmark's outcome).
 void RemoveBenchFolder() noexcept;

@@ -128,10 +128,14 @@ public:
     void add(TGrown& db, int perPayment, int lines) {
         session_.open(db.path);
         db.pay = std::make_unique<PayFloor>(TFloorLogin{db.path}, perPayment, TFloorNumbering::kCounterLock);
-        const std::string folder = BenchFolder() + "/floor-files-" + db.name + "/";
-        std::filesystem::create_directories(folder);
-        db.cash = CashFloorFor(db.path, folder, kCashDocument, lines);
-        db.invoice = InvoiceFloorFor(db.path, folder, kInvoiceDocument, lines);
+        // Each floor numbers its files from 0: a folder of its own.
+        const auto folder = [&](const std::string& which) {
+            const std::string path = BenchFolder() + "/floor-files/" + db.name + "-" + which + "/";
+            std::filesystem::create_directories(path);
+            return path;
+        };
+        db.cash = CashFloorFor(db.path, folder("cash"), kCashDocument, lines);
+        db.invoice = InvoiceFloorFor(db.path, folder("invoice"), kInvoiceDocument, lines);
         db.numbers = std::make_unique<TNumbersFloor>(db.path);
         db.takings = std::make_unique<takings::TTakingsFloor>(db.path);
     }

@@ -2,8 +2,10 @@
 // database work done directly through the Firebird client API) in one run
 // and ends with one line "RESULT <name> ratio=<library/floor> ...". The
 // rules of the comparison are those of AbbaRunner.h.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,27 @@ int RunBenchmark(const std::string& name, int argc, char** argv) {
     return 2;
 }
 
+// The run folder goes also when a signal ends the run (a time limit's
+// SIGTERM, Ctrl-C). A handler may only call what is safe in one, so a child
+// process removes it; then the signal ends the run as it would have.
+char gRunFolder[64];
+
+void RemoveRunFolderAndEnd(int signal) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/rm", "rm", "-rf", gRunFolder, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+bool KeepsRunFolder() {
+    const char* keep = std::getenv("PLEXA_BENCH_KEEP");
+    return keep && std::strcmp(keep, "1") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +68,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = argv[1];
+    const bool keep = KeepsRunFolder();
+    if (!keep) {
+        std::snprintf(gRunFolder, sizeof gRunFolder, "%s", plexa::bench::BenchFolderPath().c_str());
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemoveRunFolderAndEnd);
+    }
     int result = 2;
     try {
         result = RunBenchmark(name, argc - 2, argv + 2);
@@ -56,9 +84,9 @@ int main(int argc, char** argv) {
     }
     // The run's databases and files go at the end, also after a failure,
     // unless PLEXA_BENCH_KEEP=1 asks to keep them for a look.
-    if (const char* keep = std::getenv("PLEXA_BENCH_KEEP"); keep && std::strcmp(keep, "1") == 0)
-        std::fprintf(stderr, "plexa-bench: the run folder /tmp/plexa-bench-%d stays (PLEXA_BENCH_KEEP=1)\n",
-                     static_cast<int>(getpid()));
+    if (keep)
+        std::fprintf(stderr, "plexa-bench: the run folder %s stays (PLEXA_BENCH_KEEP=1)\n",
+                     plexa::bench::BenchFolderPath().c_str());
     else
         plexa::bench::RemoveBenchFolder();
     return result;

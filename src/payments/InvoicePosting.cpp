@@ -1,7 +1,6 @@
-// Writing a prepared payment document: its header and lines through the
-// database's two procedures, and the marks posting sets on the new row.
+#include "payments/InvoicePosting.h"
+
 #include "data/ConnectionFactory.h"
-#include "payments/uInvoiceGenerator.h"
 #include "taxorders/InvoiceHeader.h"
 
 namespace plexa::payments {

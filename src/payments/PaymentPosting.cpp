@@ -6,6 +6,7 @@
 #include "data/TransactionScope.h"
 #include "payments/uDocCountLocker.h"
 #include "payments/InvoiceActions.h"
+#include "payments/InvoicePosting.h"
 #include "payments/uInvoiceGenerator.h"
 #include "payments/SettlementsDue.h"
 #include "platform/DatabaseError.h"

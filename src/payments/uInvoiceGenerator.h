@@ -5,10 +5,6 @@
 
 #include "platform/Exceptions.h"
 
-namespace plexa::taxorders {
-struct TInvoiceHeader;
-}
-
 namespace plexa::payments {
 
 PLEXA_DECLARE_EXCEPTION(EInvoiceException, Exception);
@@ -33,39 +29,33 @@ enum TDocCountType : int32_t {
 // The counter type a kind takes its number from.
 int32_t DocCountTypeOf(TInvoiceGenNumber kind);
 
-struct InvoiceCommonTasks {
-    // The work mode of the installation (1 to 5; -1 when not defined).
-    static int WorkMode();
-    // Raises EVistrelWorkModel "Не е дефиниран режим на работа." for a work
-    // mode outside 1 to 5.
-    static void CheckWorkMode();
-    // Leaves the document out of the VAT ledger (in_includeindds "F").
-    static void UpdateInvoiceNotIncludeInDDS(int32_t documentId);
-};
+// InvoiceCommonTasks and InvoiceNumberer group tasks without any state, as
+// namespaces: posting declares its tasks of both in payments/InvoicePosting.h,
+// beside the file that does them.
+namespace InvoiceCommonTasks {
+// The work mode of the installation (1 to 5; -1 when not defined).
+int WorkMode();
+// Raises EVistrelWorkModel "Не е дефиниран режим на работа." for a work
+// mode outside 1 to 5.
+void CheckWorkMode();
+}  // namespace InvoiceCommonTasks
 
-struct InvoiceNumberer {
-    // The kind of the document of a payment with or without VAT, paid in
-    // cash (pay way 'C') or not.
-    static TInvoiceGenNumber ChooseDocumentKind(bool hasVat, char payWay);
-    // The next number of the counter, inside the caller's transaction (or a
-    // transaction of its own when none is open): waits for the counter's
-    // lock, reads the count, writes count + 1 and releases the lock in one
-    // statement, which lands with the transaction's commit. Raises
-    // EInvoiceException "Броячът не е открит!" when the counter has no row.
-    static double GetNextNumber(int32_t docType, int32_t counterSet);
-    // Numbers the document: the number of its kind from the session's
-    // counter set, the invoice type (N, D or O), no card terminal data, and
-    // the document and its lines marked real.
-    static void SetInvoiceNumber(int32_t documentId, TInvoiceGenNumber kind);
-    // True when the VAT rates of the document's lines add up to 0.01 or more.
-    static bool IsWithDDS(int32_t documentId);
-
-    // Writes the header through InvoiceAddHeader and each line through
-    // INDETAILADD, in the caller's transaction; the header takes the new
-    // IN_ID (and the stored pay date when it had none).
-    static void ActivatePayment(taxorders::TInvoiceHeader& header);
-    // Marks the document's original as to be printed.
-    static void SetPrintOriginal(int32_t documentId);
-};
+namespace InvoiceNumberer {
+// The kind of the document of a payment with or without VAT, paid in
+// cash (pay way 'C') or not.
+TInvoiceGenNumber ChooseDocumentKind(bool hasVat, char payWay);
+// The next number of the counter, inside the caller's transaction (or a
+// transaction of its own when none is open): waits for the counter's
+// lock, reads the count, writes count + 1 and releases the lock in one
+// statement, which lands with the transaction's commit. Raises
+// EInvoiceException "Броячът не е открит!" when the counter has no row.
+double GetNextNumber(int32_t docType, int32_t counterSet);
+// Numbers the document: the number of its kind from the session's
+// counter set, the invoice type (N, D or O), no card terminal data, and
+// the document and its lines marked real.
+void SetInvoiceNumber(int32_t documentId, TInvoiceGenNumber kind);
+// True when the VAT rates of the document's lines add up to 0.01 or more.
+bool IsWithDDS(int32_t documentId);
+}  // namespace InvoiceNumberer
 
 }  // namespace plexa::payments

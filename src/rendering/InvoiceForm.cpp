@@ -1,10 +1,11 @@
-// The invoice steps of TZRepFrm: the head adjustments, the fill of the
-// invoice and of its voucher, and the bank appendices.
+#include "rendering/InvoiceForm.h"
+
 #include <cstdio>
 
 #include "data/strAndcode.h"
 #include "platform/Cp1251.h"
 #include "rendering/DocumentFile.h"
+#include "rendering/InvoiceTemplates.h"
 #include "rendering/slovom.h"
 #include "rendering/zrep_u.h"
 
@@ -32,11 +33,38 @@ void MoveUp(TTextTemplate& t, const char* const (&names)[N], int lines) {
     for (const char* name : names) t.Element(name).MoveBy(0, -lines);
 }
 
+// The design for a form that renders its invoice; for any other a stand-in.
+TTextTemplate CopyIf(bool used, const TTextTemplate& design) { return used ? design : StandInFor(design); }
+
 }  // namespace
+
+TInvoiceForm::TInvoiceForm(TZRepFrm& form)
+    : form_(form),
+      data_(form.data_),
+      reg_(form.reg_),
+      settings_(form.settings_),
+      values_(form.values_),
+      flags_(form.flags_),
+      files_(form.files_),
+      leadText_(form.leadText_),
+      invoice_(CopyIf(Rendered(), InvoiceTemplate())),
+      invoiceFooter_(CopyIf(Rendered(), InvoiceFooterTemplate())),
+      bankAcc_(CopyIf(Rendered(), BankAccTemplate())),
+      bankIban_(CopyIf(Rendered(), BankIBANTemplate())),
+      invVoucher_(CopyIf(Rendered(), InvVoucherTemplate())) {}
+
+void TInvoiceForm::Prepare() {
+    for (TTextTemplate* t : {&invoice_, &invoiceFooter_}) t->SetData(&data_.LineSource());
+    bankAcc_.SetData(&data_.Bank());
+    bankIban_.SetData(&data_.Bank());
+    if (!Rendered()) return;
+    AdjustHead();
+    AdjustLeadLine();
+}
 
 // --- Head adjustments, before any text is filled
 
-void TZRepFrm::AdjustInvoiceHead() {
+void TInvoiceForm::AdjustHead() {
     const TPrintSettings& print = settings_.print;
     TTextBand& head = invoice_.Band("ZRBand1");
     const bool qStyle = values_.Text("IN_QSTYLE") == "T";
@@ -77,7 +105,7 @@ void TZRepFrm::AdjustInvoiceHead() {
         invoice_.Element("zrlPayText").MoveBy(0, -3);
         head.Grow(-3);
     }
-    if (PayTextHidden()) {
+    if (form_.PayTextHidden()) {
         TTextElement& payText = invoice_.Element("zrlPayText");
         payText.SetHidden(true);
         // The element as it would have shown: its top frame line and the
@@ -87,7 +115,7 @@ void TZRepFrm::AdjustInvoiceHead() {
     }
 }
 
-void TZRepFrm::AdjustLeadLine() {
+void TInvoiceForm::AdjustLeadLine() {
     if (values_.Number("IN_LEADINID") != 0) return;
     TTextBand& head = invoice_.Band("ZRBand1");
     for (TTextElement& element : head.Elements())
@@ -98,23 +126,23 @@ void TZRepFrm::AdjustLeadLine() {
 
 // --- The invoice
 
-void TZRepFrm::ProduceInvoice() {
-    FillInvoice();
-    FillInvoiceTotalsAndFoot();
+void TInvoiceForm::Produce() {
+    Fill();
+    FillTotalsAndFoot();
     const TPrintSettings& print = settings_.print;
-    TTextDocument document = Document({&invoice_, &LinesTemplate(), &invoiceFooter_});
-    if (print.AddAccApp && !data_.Acc().isEmpty()) document.Add(accApp_);
+    TTextDocument document = form_.Document({&invoice_, &form_.LinesTemplate(), &invoiceFooter_});
+    if (print.AddAccApp && !data_.Acc().isEmpty()) document.Add(form_.accApp_);
     if (print.PrintFullBankInfo && (!print.PrintBankInfoOnlyNotCash || flags_.notCash)) AddBankAppendix(document);
     if (print.PrintAppAboutInInv) {
-        appAbout_.Element("zrlAppAbout").SetText("Отпечатано с Vistrel Plexa - Консорциум \"Vistrel\""_ws);
-        document.Add(appAbout_);
+        form_.appAbout_.Element("zrlAppAbout").SetText("Отпечатано с Vistrel Plexa - Консорциум \"Vistrel\""_ws);
+        document.Add(form_.appAbout_);
     }
-    files_.invoiceFile = Write(document);
+    files_.invoiceFile = form_.Write(document);
     files_.invoiceVoucherFile.clear();
-    if (print.PrintInvVoucher) ProduceInvoiceVoucher();
+    if (print.PrintInvVoucher) ProduceVoucher();
 }
 
-void TZRepFrm::FillInvoice() {
+void TInvoiceForm::Fill() {
     const TPrintSettings& print = settings_.print;
     const bool earlier = values_.Text("IN_FLAG2007") == "F";
     invoice_.Element("zrlObName2").SetText(reg_.Name);
@@ -138,7 +166,8 @@ void TZRepFrm::FillInvoice() {
     }
 
     TTextElement& title = invoice_.Element("zrlInvoiceTitle");
-    title.SetText(FormatCaption(title.Text(), {cp1251::upper(files_.invoiceTitle), NumberWithPrefix("IN_INVOICENUM"),
+    title.SetText(FormatCaption(title.Text(), {cp1251::upper(files_.invoiceTitle),
+                                               form_.NumberWithPrefix("IN_INVOICENUM"),
                                                values_.DisplayDateOf("IN_PAYDATE")}));
     invoice_.Element("zrlLeadInv").SetText(leadText_);
     invoiceFooter_.Element("zrlSlovom2")
@@ -146,7 +175,7 @@ void TZRepFrm::FillInvoice() {
     invoice_.Element("zrlDealLocation")
         .SetText(FormatCaption("Място на изд.: %s, %s, %s"_ws, {reg_.Name, reg_.NM, reg_.Addr}));
 
-    std::string comment = PayWayText();
+    std::string comment = form_.PayWayText();
     const std::string ownComment = values_.Text("IN_COMMENT");
     if (!ownComment.empty()) comment += " (" + ownComment + ")";
     invoiceFooter_.Element("zrlComment").SetText(comment);
@@ -159,7 +188,7 @@ void TZRepFrm::FillInvoice() {
     operator2.SetText(operatorText);
 }
 
-void TZRepFrm::FillInvoiceTotalsAndFoot() {
+void TInvoiceForm::FillTotalsAndFoot() {
     TTextTemplate& foot = invoiceFooter_;
     if (flags_.hasVat) {
         foot.Element("zrlDdsOsnowaT").SetText("ДДС основа"_ws);
@@ -204,7 +233,7 @@ void TZRepFrm::FillInvoiceTotalsAndFoot() {
 
 // --- The voucher to the invoice
 
-void TZRepFrm::ProduceInvoiceVoucher() {
+void TInvoiceForm::ProduceVoucher() {
     if (strAndcode::trimmed(cp1251::upper(files_.invoiceTitle)).empty()) return;
     const bool current = values_.Text("IN_FLAG2007") == "T";
     const std::string word = current ? std::string("ФАКТУРА"_ws)
@@ -236,14 +265,14 @@ void TZRepFrm::ProduceInvoiceVoucher() {
     v.Element("zrlVPaySum").SetText("сумата. лв: "_ws + FixedPoint(values_.Number("IN_PAYSUM"), 2) + " лв."_ws);
     v.Element("zrlVPayFrom").SetText(invoiceFooter_.Element("zrlPlatenoOt").Text());
     v.Element("zrlVOperator").SetText(invoiceFooter_.Element("zrlOperator2").Text());
-    files_.invoiceVoucherFile = Write(Document({&invVoucher_}));
+    files_.invoiceVoucherFile = form_.Write(form_.Document({&invVoucher_}));
 }
 
 // --- Bank appendices
 
 // The appendix in IBAN form is laid out a bank row at a time: a bank name
 // that wraps pushes the IBAN of its row down, instead of being drawn under it.
-void TZRepFrm::AddBankAppendix(TTextDocument& document) {
+void TInvoiceForm::AddBankAppendix(TTextDocument& document) {
     const data::TDataSet& bank = data_.Bank();
     // An appendix without rows lists nothing: it is left out.
     if (bank.isEmpty()) return;

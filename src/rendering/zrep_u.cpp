@@ -4,18 +4,11 @@
 #include "platform/Cp1251.h"
 #include "rendering/CashTemplates.h"
 #include "rendering/DocumentFile.h"
-#include "rendering/InvoiceTemplates.h"
 #include "rendering/slovom.h"
 
 namespace plexa::rendering {
 
 namespace {
-
-// What a form holds in place of a template it has no use for yet: a
-// template of the same name without bands, never laid out, which spares the
-// copy of the design.
-TTextTemplate StandIn(const TTextTemplate& design) { return TTextTemplate(design.Name(), {}); }
-TTextTemplate CopyIf(bool used, const TTextTemplate& design) { return used ? design : StandIn(design); }
 
 // The columns of the current-style lines that a substitute line covers.
 constexpr const char* kCoveredByASubstitute[] = {"ZRLabel12", "ZRLabel65", "ZRLabel66", "ZRLabel67",
@@ -30,19 +23,15 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
       values_(data.LineSource()),
       // The heads and feet of the cash documents and the expense order start
       // from their designs each time such a document is produced.
-      kasowOrder_(StandIn(KasowOrderTemplate())),
+      kasowOrder_(StandInFor(KasowOrderTemplate())),
       detailInfoOld_(DetailInfoOldTemplate()),
       detailInfoNew_(DetailInfoNewTemplate()),
-      orderFooter_(StandIn(OrderFooterTemplate())),
+      orderFooter_(StandInFor(OrderFooterTemplate())),
       accApp_(AccAppTemplate()),
       appAbout_(AppAboutTemplate()),
-      razhodenOrder_(StandIn(RazhodenOrderTemplate())),
-      razhodenFooter_(StandIn(RazhodenFooterTemplate())),
-      invoice_(CopyIf(HasInvoice(), InvoiceTemplate())),
-      invoiceFooter_(CopyIf(HasInvoice(), InvoiceFooterTemplate())),
-      bankAcc_(CopyIf(HasInvoice(), BankAccTemplate())),
-      bankIban_(CopyIf(HasInvoice(), BankIBANTemplate())),
-      invVoucher_(CopyIf(HasInvoice(), InvVoucherTemplate())) {
+      razhodenOrder_(StandInFor(RazhodenOrderTemplate())),
+      razhodenFooter_(StandInFor(RazhodenFooterTemplate())),
+      invoiceForm_(*this) {
     // A fresh form starts with the earlier-style lines without their
     // interest column; Prepare shows it when the document asks for it.
     ShowDetailInfoOldInterest(detailInfoOld_, false);
@@ -52,18 +41,13 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
 
 void TZRepFrm::Prepare() {
     const data::TDataSet& lines = data_.LineSource();
-    for (TTextTemplate* t : {&detailInfoOld_, &detailInfoNew_, &invoice_, &invoiceFooter_}) t->SetData(&lines);
+    for (TTextTemplate* t : {&detailInfoOld_, &detailInfoNew_}) t->SetData(&lines);
     accApp_.SetData(&data_.Acc());
-    bankAcc_.SetData(&data_.Bank());
-    bankIban_.SetData(&data_.Bank());
 
     const TDocumentValues summary(data_.Summary());
     flags_ = values_.Flags(summary.Number("SUM_DDSPERCENT"));
     ShowDetailInfoOldInterest(detailInfoOld_, flags_.interestColumn);
-    if (HasInvoice()) {
-        AdjustInvoiceHead();
-        AdjustLeadLine();
-    }
+    invoiceForm_.Prepare();
     SetSinglePriceMask(detailInfoNew_, SinglePriceMask(std::to_string(settings_.singlePriceDecimals)));
     if (data_.HasSubstituteLines()) ShowSubstituteLines();
 }

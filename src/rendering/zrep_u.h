@@ -3,12 +3,12 @@
 // from the rendering data, the print settings and the registration record,
 // and lay the produced documents out into files of the temporary folder.
 // A fresh form per rendering: filled texts never outlive it.
-#include <deque>
 #include <map>
 #include <string>
 
 #include "reference/uRegInfo.h"
 #include "rendering/DocumentValues.h"
+#include "rendering/InvoiceForm.h"
 #include "rendering/RenderingData.h"
 #include "rendering/TextLayout.h"
 #include "platform/SessionFolder.h"
@@ -57,31 +57,31 @@ public:
     void ProduceCashDocument();
     void ProduceExpenseOrder();
     // The invoice (and its voucher).
-    void ProduceInvoice();
+    void ProduceInvoice() { invoiceForm_.Produce(); }
 
     const TPrintableFiles& Files() const { return files_; }
     const TDocumentFlags& Flags() const { return flags_; }
     const TDocumentValues& Values() const { return values_; }
 
-    // The templates, for the steps and for those who check them. Those a
-    // document does not use (the invoice's of a document without an
-    // invoice) and those made anew for every document produced (the heads
-    // and feet of the cash documents and of the expense order) are empty
-    // until then.
+    // The templates, for the steps and for those who check them. Those made
+    // anew for every document produced (the heads and feet of the cash
+    // documents and of the expense order) are empty until then, as are the
+    // invoice's of a document without an invoice.
     TTextTemplate& KasowOrder() { return kasowOrder_; }
     TTextTemplate& OrderFooter() { return orderFooter_; }
     TTextTemplate& DetailInfoOld() { return detailInfoOld_; }
     TTextTemplate& DetailInfoNew() { return detailInfoNew_; }
     TTextTemplate& AccApp() { return accApp_; }
-    TTextTemplate& Invoice() { return invoice_; }
-    TTextTemplate& InvoiceFooter() { return invoiceFooter_; }
-    TTextTemplate& InvVoucher() { return invVoucher_; }
+    TTextTemplate& Invoice() { return invoiceForm_.Invoice(); }
+    TTextTemplate& InvoiceFooter() { return invoiceForm_.InvoiceFooter(); }
+    TTextTemplate& InvVoucher() { return invoiceForm_.InvVoucher(); }
 
 private:
+    // The invoice part shares the data, the settings, the lines, the
+    // appendices and the files of its form.
+    friend class TInvoiceForm;
+
     TTextTemplate& LinesTemplate() { return flags_.newStyleLines ? detailInfoNew_ : detailInfoOld_; }
-    // Only a document with an invoice number has its invoice rendered: the
-    // invoice templates of any other are stand-ins.
-    bool HasInvoice() const { return values_.Number("IN_INVOICENUM") > 0; }
     bool PayTextHidden() const;
     std::string NumberWithPrefix(const std::string& numberColumn) const;
     std::string PayWayText() const;
@@ -91,13 +91,6 @@ private:
     void ShowSubstituteLines();
     void FillCashDocument();
     void ProduceOrderVoucher();
-
-    void AdjustInvoiceHead();
-    void AdjustLeadLine();
-    void FillInvoice();
-    void FillInvoiceTotalsAndFoot();
-    void ProduceInvoiceVoucher();
-    void AddBankAppendix(TTextDocument& document);
 
     const TRenderingData& data_;
     const reference::TRegInfo& reg_;
@@ -115,14 +108,7 @@ private:
     TTextTemplate appAbout_;
     TTextTemplate razhodenOrder_;
     TTextTemplate razhodenFooter_;
-    TTextTemplate invoice_;
-    TTextTemplate invoiceFooter_;
-    TTextTemplate bankAcc_;
-    TTextTemplate bankIban_;
-    TTextTemplate invVoucher_;
-    // The bank appendix in IBAN form laid out row by row, and the rows.
-    std::deque<TTextTemplate> bankIbanParts_;
-    std::deque<data::TDataSet> bankIbanRows_;
+    TInvoiceForm invoiceForm_;
 };
 
 }  // namespace plexa::rendering

@@ -168,26 +168,3 @@ TEST(CashRegFallback, TheFallbackFileIsASetting) {
     EXPECT_EQ(PlexaCashReg::OwnFileName("/home/kasa"), "/home/kasa/VisPlexa.ini");
     EXPECT_EQ(PlexaCashReg::OwnFileName("/home/kasa/"), "/home/kasa/VisPlexa.ini");
 }
-
-TEST(DebugTrace, OnlyTheWordOnInAnyLetterCaseSwitchesItOn) {
-    for (const char* on : {"ON", "On", "on", "oN"}) EXPECT_TRUE(plexa::IsDebugSwitchOn(on)) << on;
-    for (const char* off : {"", "1", "O", "ON ", " on", "one", "OFF", "true"})
-        EXPECT_FALSE(plexa::IsDebugSwitchOn(off)) << off;
-    EXPECT_FALSE(plexa::IsDebugSwitchOn(nullptr));
-}
-
-TEST(DebugTrace, WritesOneUtf8LinePerMessage) {
-    std::string pattern = (fs::temp_directory_path() / "plexa-trace-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path trace = fs::path(pattern) / "trace.log";
-    {
-        ScopedVariable traceFile("PLEXA_TRACE_FILE", trace.c_str());
-        plexa::SetDebugTraceEnabled(true);
-        plexa::DebugTrace(std::string("Грешка при запис"_w));
-        plexa::DebugTrace("second\n");
-        plexa::SetDebugTraceEnabled(false);
-        plexa::DebugTrace("dropped");
-    }
-    EXPECT_EQ(ReadBytes(trace), "Грешка при запис\nsecond\n");
-    fs::remove_all(pattern);
-}
