@@ -37,6 +37,9 @@ public:
     TTextTemplate& InvVoucher() { return invVoucher_; }
 
 private:
+    // Only a document with an invoice number has its invoice rendered: the
+    // templates of any other are stand-ins, and its head is not adjusted.
+    bool Rendered() const { return values_.Number("IN_INVOICENUM") > 0; }
     void AdjustHead();
     void AdjustLeadLine();
     void Fill();

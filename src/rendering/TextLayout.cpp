@@ -87,24 +87,29 @@ TClip InnerClip(TFrame frame, int height) {
 // framed sides of the other lines. A side outside the clip is cut off.
 void DrawFrame(TTextCanvas& canvas, int top, int column, int line, int width, int height, TFrame frame,
                const TClip& clip) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || frame == TFrame{}) return;
     const int right = column + width - 1;
     const int bottom = line + height - 1;
+    const bool leftShown = frame.left && clip.HoldsColumn(column);
+    const bool rightShown = frame.right && clip.HoldsColumn(right);
     const auto run = [&](int y) {
         if (!clip.HoldsLine(y)) return;
         const int from = std::max(column, clip.left);
         const int to = std::min(right, clip.right);
         if (from > to) return;
         canvas.Fill(top + y, from, to - from + 1, '-');
-        if (frame.left && clip.HoldsColumn(column)) canvas.PutChar(top + y, column, '+');
-        if (frame.right && clip.HoldsColumn(right)) canvas.PutChar(top + y, right, '+');
+        if (leftShown) canvas.PutChar(top + y, column, '+');
+        if (rightShown) canvas.PutChar(top + y, right, '+');
     };
     if (frame.top) run(line);
     if (frame.bottom) run(bottom);
-    for (int y = line; y <= bottom; ++y) {
-        if ((frame.top && y == line) || (frame.bottom && y == bottom) || !clip.HoldsLine(y)) continue;
-        if (frame.left && clip.HoldsColumn(column)) canvas.PutChar(top + y, column, '|');
-        if (frame.right && clip.HoldsColumn(right)) canvas.PutChar(top + y, right, '|');
+    if (!leftShown && !rightShown) return;
+    // The sides on the lines between the runs, inside the clip.
+    const int first = std::max(line + (frame.top ? 1 : 0), clip.top);
+    const int last = std::min(bottom - (frame.bottom ? 1 : 0), clip.bottom);
+    for (int y = first; y <= last; ++y) {
+        if (leftShown) canvas.PutChar(top + y, column, '|');
+        if (rightShown) canvas.PutChar(top + y, right, '|');
     }
 }
 
@@ -299,7 +304,7 @@ void TTextCanvas::Extend(int count) {
 }
 
 char* TTextCanvas::Span(int line, int column, int count) {
-    Extend(line + 1);
+    if (line >= LineCount()) Extend(line + 1);
     std::uint8_t& length = lengths_[static_cast<std::size_t>(line)];
     length = static_cast<std::uint8_t>(std::max(static_cast<int>(length), column + count));
     return &cells_[static_cast<std::size_t>(line) * kDocumentWidth + static_cast<std::size_t>(column)];

@@ -199,6 +199,10 @@ private:
     const data::TDataSet* data_ = nullptr;
 };
 
+// An empty template of the design's name: what a form holds in place of a
+// template it has no use for yet. It is never laid out, and spares the copy.
+inline TTextTemplate StandInFor(const TTextTemplate& design) { return TTextTemplate(design.Name(), {}); }
+
 // The lines of a text document being laid out: at most kDocumentWidth
 // characters each, blanks where nothing was drawn, each as long as the
 // rightmost character drawn on it.

@@ -21,14 +21,16 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
       reg_(regInfo),
       settings_(std::move(settings)),
       values_(data.LineSource()),
-      kasowOrder_(KasowOrderTemplate()),
+      // The heads and feet of the cash documents and the expense order start
+      // from their designs each time such a document is produced.
+      kasowOrder_(StandInFor(KasowOrderTemplate())),
       detailInfoOld_(DetailInfoOldTemplate()),
       detailInfoNew_(DetailInfoNewTemplate()),
-      orderFooter_(OrderFooterTemplate()),
+      orderFooter_(StandInFor(OrderFooterTemplate())),
       accApp_(AccAppTemplate()),
       appAbout_(AppAboutTemplate()),
-      razhodenOrder_(RazhodenOrderTemplate()),
-      razhodenFooter_(RazhodenFooterTemplate()),
+      razhodenOrder_(StandInFor(RazhodenOrderTemplate())),
+      razhodenFooter_(StandInFor(RazhodenFooterTemplate())),
       invoiceForm_(*this) {
     // A fresh form starts with the earlier-style lines without their
     // interest column; Prepare shows it when the document asks for it.

@@ -63,7 +63,10 @@ public:
     const TDocumentFlags& Flags() const { return flags_; }
     const TDocumentValues& Values() const { return values_; }
 
-    // The templates, for the steps and for those who check them.
+    // The templates, for the steps and for those who check them. Those made
+    // anew for every document produced (the heads and feet of the cash
+    // documents and of the expense order) are empty until then, as are the
+    // invoice's of a document without an invoice.
     TTextTemplate& KasowOrder() { return kasowOrder_; }
     TTextTemplate& OrderFooter() { return orderFooter_; }
     TTextTemplate& DetailInfoOld() { return detailInfoOld_; }
