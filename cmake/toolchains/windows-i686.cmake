@@ -13,11 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # A 64-bit time_t (the C runtime's 32-bit one ends in January 2038), Windows 7
 # as the oldest system.
-# Floating point in SSE2 registers, as on x86-64: the x87 unit keeps 80 bits
-# in its registers, so the same amount could round to another cent depending
-# on whether the compiler kept an intermediate in a register or stored it.
-set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -D__MINGW_USE_VC2005_COMPAT -D_FILE_OFFSET_BITS=64 -msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -D__MINGW_USE_VC2005_COMPAT -D_FILE_OFFSET_BITS=64 -msse2 -mfpmath=sse")
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -D__MINGW_USE_VC2005_COMPAT -D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -D__MINGW_USE_VC2005_COMPAT -D_FILE_OFFSET_BITS=64")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
