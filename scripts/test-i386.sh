@@ -12,8 +12,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_I386_BUILD_DIR:-$root/build-i386}"
-timeout 600 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/linux-i386.cmake" >/dev/null
+timeout 600 cmake -S "$root" -B "$build" -G Ninja -C "$root/cmake/TestedOnly.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/linux-i386.cmake" -DPLEXA_BUILD_BENCH=OFF >/dev/null
 timeout 1800 cmake --build "$build" -j"$(nproc)"
 # The schema databases the tests copy are built once per run.
 rm -rf "$build/test-databases"

@@ -15,7 +15,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_SANITIZE_BUILD_DIR:-$root/build-san}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXA_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -C "$root/cmake/TestedOnly.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPLEXA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plexa_unit_tests plexa_integration_tests plexa_host_tests \
   plexa_companion_tests
 

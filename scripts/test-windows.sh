@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_WINDOWS_BUILD_DIR:-$root/build-win}"
 table="$root/src/api/exports/plexanoui.exports"
-timeout 600 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+timeout 600 cmake -S "$root" -B "$build" -G Ninja -C "$root/cmake/TestedOnly.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/windows-i686.cmake" >/dev/null
 timeout 1800 cmake --build "$build" -j"$(nproc)"
 dll="$build/lib/plexanoui.dll"

@@ -11,13 +11,21 @@ export PLEXA_PG_USER=${PLEXA_PG_USER:-plexa} PLEXA_PG_PASSWORD=${PLEXA_PG_PASSWO
 export PLEXA_PG_DATABASE=${PLEXA_PG_DATABASE:-plexa_test}
 bash "$root/scripts/start-postgres.sh" >/dev/null
 source "$root/scripts/firebird-lock.bash"
-# Each step says how long it took, and the run ends with the list.
+# Each step says how long it took and the processor time its programs used
+# (user + system, summed over every process it waited for: on a machine of
+# N cores a step takes at least its processor time / N), and the run ends
+# with the list.
 timings=()
+children_cpu() {
+  # cutime + cstime of this shell, in seconds (fields 16 and 17 of its stat).
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.0f", ($14 + $15) / hz }' "/proc/$$/stat"
+}
 step() {
-  local name=$1 started=$SECONDS
+  local name=$1 started=$SECONDS cpu_before
   shift
+  cpu_before=$(children_cpu)
   "$@"
-  timings+=("$(printf '%5d s  %s' $((SECONDS - started)) "$name")")
+  timings+=("$(printf '%5d s %6d CPU-s  %s' $((SECONDS - started)) $(($(children_cpu) - cpu_before)) "$name")")
 }
 run_ctest() {
   # The schema databases the tests copy are built once per run.
@@ -35,5 +43,5 @@ step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh"
 step "i386 build and tests" bash "$root/scripts/test-i386.sh"
 step "Windows DLL under Wine" bash "$root/scripts/test-windows.sh"
 step "Debian packages" bash "$root/scripts/test-deb.sh"
-echo "== time of each step (${SECONDS} s in all):"
+echo "== time of each step (${SECONDS} s in all, $(children_cpu) CPU-s):"
 printf '%s\n' "${timings[@]}"

@@ -18,6 +18,7 @@
 #include "reference/uSystemString.h"
 #include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
+#include "support/TestDates.h"
 #include "taxorders/TaxOrderCreation.h"
 #include "taxorders/uTaxOrders.h"
 
@@ -27,7 +28,7 @@ using namespace plexa;
 using namespace plexa::taxorders;
 using dates::TDateTime;
 
-TDateTime D(int day, int month, int year) { return dates::encodeDate(year, month, day); }
+using plexa::test::D;
 
 // Sample catalogue: 1 yearly tax due 30 June, 4 interest from a date, 5 rent
 // (VAT group 1201, price 120), 6 payable 30 days (price 5), 8 by measure,

@@ -12,13 +12,14 @@
 #include "reference/uDDSValues.h"
 #include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
+#include "support/TestDates.h"
 
 namespace {
 
 using namespace plexa;
 using dates::TDateTime;
 
-TDateTime D(int day, int month, int year) { return dates::encodeDate(year, month, day); }
+using plexa::test::D;
 
 // One schema database for the whole suite; each test opens it as the
 // library connection and starts from empty rate tables.

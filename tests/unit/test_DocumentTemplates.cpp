@@ -10,12 +10,12 @@
 #include "rendering/CashTemplates.h"
 #include "rendering/InvoiceTemplates.h"
 #include "rendering/TextLayout.h"
+#include "support/DataSetRows.h"
 
 namespace {
 
 using namespace plexa::rendering;
 using plexa::data::TDataSet;
-using plexa::data::TFieldDef;
 using plexa::data::TVariant;
 using Lines = std::vector<std::string>;
 
@@ -23,13 +23,7 @@ std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
 std::string W(std::string_view cp1251) { return std::string(cp1251); }
 
-TDataSet Rows(const std::vector<std::string>& fields, std::vector<std::vector<TVariant>> rows) {
-    TDataSet set;
-    for (auto& f : fields) set.addFieldDef(TFieldDef{f});
-    for (auto& row : rows) set.appendRow(std::move(row));
-    set.first();
-    return set;
-}
+using plexa::test::Rows;
 
 // Every element of every template lies inside the 80 columns and inside its
 // band's designed lines, and its name is unique in its template: the fill

@@ -11,18 +11,18 @@
 #include "interest/Lixvpersent.h"
 #include "platform/Cp1251.h"
 #include "support/ErrorOf.h"
+#include "support/TestDates.h"
 
 namespace {
 
 using plexa::CalcLihva;
 using plexa::RoundCents;
 using plexa::TLihPercentRow;
-using plexa::dates::encodeDate;
 using plexa::dates::TDateTime;
 
 // --- The rate table
 
-TDateTime D(int day, int month, int year) { return encodeDate(year, month, day); }
+using plexa::test::D;
 
 // Three periods: 01.01.2024 3.80, 01.04.2024 3.79, 01.07.2024 3.70.
 std::vector<TLihPercentRow> SampleRows() {

@@ -9,12 +9,12 @@
 #include "platform/Cp1251.h"
 #include "rendering/TextLayout.h"
 #include "rendering/ValueFormat.h"
+#include "support/DataSetRows.h"
 
 namespace {
 
 using namespace plexa::rendering;
 using plexa::data::TDataSet;
-using plexa::data::TFieldDef;
 using plexa::data::TVariant;
 using Lines = std::vector<std::string>;
 
@@ -206,13 +206,7 @@ TEST(TextLayout, AutoHeightGrowsABandAndAFixedBandKeepsItsHeight) {
 
 // --- Templates with data
 
-TDataSet Rows(std::vector<TFieldDef> fields, std::vector<std::vector<TVariant>> rows) {
-    TDataSet set;
-    set.setFieldDefs(std::move(fields));
-    for (auto& row : rows) set.appendRow(std::move(row));
-    set.first();
-    return set;
-}
+using plexa::test::Rows;
 
 TEST(TextLayout, ATemplateLaysOutItsBandsInOrderAndGrowsEachRowAfresh) {
     const TDataSet rows = Rows({{"NO"}, {"TEXT"}, {"HEAD"}},

@@ -12,6 +12,7 @@
 #include "interest/Lixvpersent.h"
 #include "platform/Cp1251.h"
 #include "reference/uDDSValues.h"
+#include "support/TestDates.h"
 #include "taxorders/uTaxOrders.h"
 
 namespace {
@@ -20,7 +21,7 @@ using namespace plexa;
 using namespace plexa::taxorders;
 using dates::TDateTime;
 
-TDateTime D(int day, int month, int year) { return dates::encodeDate(year, month, day); }
+using plexa::test::D;
 
 // Moves the workstation's clock so that today is the given day.
 void SetToday(TDateTime day) { dates::setClockShift(day - dates::dateOf(dates::systemNow())); }
