@@ -9,17 +9,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_CLANG_BUILD_DIR:-$root/build-clang}"
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -C "$root/cmake/TestedOnly.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# clang-tidy reads each file on its own: the commands of a tree configured
-# without the batches (nothing is built there; no source is generated).
-CXX=clang++ cmake -S "$root" -B "$build/file-by-file" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "== unit tests of the clang build"
 "$build/tests/plexa_unit_tests" --gtest_brief=1
 echo "== clang-tidy"
-timeout 1800 run-clang-tidy -quiet -p "$build/file-by-file" -j "$(nproc)" \
-  "^$root/(src|loginlib|cinterface|tools|examples|tests|bench)/.*\\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
+# It reads what the build compiles: the batches of the unity build (each
+# source of a batch is checked as a header of the batch is, the headers the
+# batch shares once) and the files compiled on their own.
+timeout 1800 run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
+  "^($root/(src|loginlib|cinterface|tools|examples|tests|bench)/.*\\.cpp|$build/.*/Unity/unity_[0-9]+_cxx\\.cxx)$" \
+  >"$build/clang-tidy.log" 2>&1 || {
   grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
   echo "== clang-tidy found the above" >&2
   exit 1
