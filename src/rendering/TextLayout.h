@@ -173,6 +173,8 @@ private:
 
 class TTextTemplate {
 public:
+    // An empty template without a name: nothing to lay out.
+    TTextTemplate() = default;
     TTextTemplate(std::string name, std::vector<TTextBand> bands);
 
     const std::string& Name() const { return name_; }
@@ -198,10 +200,6 @@ private:
     std::vector<TTextBand> bands_;
     const data::TDataSet* data_ = nullptr;
 };
-
-// An empty template of the design's name: what a form holds in place of a
-// template it has no use for yet. It is never laid out, and spares the copy.
-inline TTextTemplate StandInFor(const TTextTemplate& design) { return TTextTemplate(design.Name(), {}); }
 
 // The lines of a text document being laid out: at most kDocumentWidth
 // characters each, blanks where nothing was drawn, each as long as the
