@@ -1,5 +1,8 @@
 #include "data/DataSet.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Cp1251.h"
 
 namespace plexa::data {
@@ -12,11 +15,26 @@ namespace {
 
 // The same for both cases of an ASCII letter, the only letters with another
 // case in a field name (and, harmlessly, for a few other pairs of
-// characters): without a branch per character.
+// characters): eight characters at a time, without a branch per character.
 std::size_t NameHash(std::string_view name) {
-    std::size_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 16777619u;
-    return hash;
+    constexpr std::uint64_t kCaseBits = 0xDFDFDFDFDFDFDFDFull;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    const auto mix = [&](std::uint64_t word) {
+        hash = (hash ^ (word & kCaseBits)) * 0x100000001B3ull;
+        hash ^= hash >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        mix(word);
+    }
+    if (at < name.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        mix(word);
+    }
+    return static_cast<std::size_t>(hash);
 }
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -293,7 +293,7 @@ void TInvoiceForm::AddBankAppendix(TTextDocument& document) {
     document.Add(bankIbanParts_.emplace_back("zrBankIBAN", std::vector<TTextBand>{header}));
     for (std::size_t row = 0; row < bank.recordCount(); ++row) {
         data::TDataSet& one = bankIbanRows_.emplace_back();
-        one.setFieldDefs(bank.fieldDefs());
+        one.setFields(bank.fields());
         std::vector<data::TVariant> values;
         for (std::size_t field = 0; field < bank.fieldCount(); ++field) values.push_back(bank.valueAt(row, field));
         one.appendRow(std::move(values));

@@ -14,12 +14,17 @@ bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == 
 // until it returns false.
 template <typename Each>
 bool ForEachLineOf(std::string_view text, Each each) {
+    // The next CR and the next LF, each looked for again only once the walk
+    // has passed it: find looks at many characters at a time, and no
+    // character is looked at twice.
+    std::size_t cr = text.find('\r');
+    std::size_t lf = text.find('\n');
     std::size_t start = 0;
     while (start < text.size()) {
-        // A plain walk: find_first_of would look the two breaks up for every character.
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        if (end == text.size()) return each(text.substr(start));
+        if (cr < start) cr = text.find('\r', start);
+        if (lf < start) lf = text.find('\n', start);
+        const std::size_t end = std::min(cr, lf);
+        if (end == std::string_view::npos) return each(text.substr(start));
         if (!each(text.substr(start, end - start))) return false;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
