@@ -1,8 +1,5 @@
 #include "data/DataSet.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "platform/Cp1251.h"
 
 namespace plexa::data {
@@ -12,30 +9,6 @@ TFieldType TField::dataType() const { return owner_->fieldDefs()[index_].type; }
 const TVariant& TField::value() const { return owner_->currentValue(index_); }
 
 namespace {
-
-// The same for both cases of an ASCII letter, the only letters with another
-// case in a field name (and, harmlessly, for a few other pairs of
-// characters): eight characters at a time, without a branch per character.
-std::size_t NameHash(std::string_view name) {
-    constexpr std::uint64_t kCaseBits = 0xDFDFDFDFDFDFDFDFull;
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-    const auto mix = [&](std::uint64_t word) {
-        hash = (hash ^ (word & kCaseBits)) * 0x100000001B3ull;
-        hash ^= hash >> 29;
-    };
-    std::size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + at, 8);
-        mix(word);
-    }
-    if (at < name.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, name.data() + at, name.size() - at);
-        mix(word);
-    }
-    return static_cast<std::size_t>(hash);
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     // Names are mostly written as the server gives them.
@@ -50,7 +23,7 @@ TFieldList::TFieldList(std::vector<TFieldDef> defs) : defs_(std::move(defs)) {
     slots_.assign(size, 0);
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         if (indexOf(defs_[i].name) >= 0) continue;  // a later field of the same name is never found
-        std::size_t slot = NameHash(defs_[i].name) & (size - 1);
+        std::size_t slot = cp1251::hashIgnoringAsciiCase(defs_[i].name) & (size - 1);
         while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
         slots_[slot] = static_cast<int>(i) + 1;
     }
@@ -58,7 +31,7 @@ TFieldList::TFieldList(std::vector<TFieldDef> defs) : defs_(std::move(defs)) {
 
 int TFieldList::indexOf(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = NameHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = cp1251::hashIgnoringAsciiCase(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
         const int index = slots_[slot] - 1;
         if (SameName(defs_[static_cast<std::size_t>(index)].name, name)) return index;
     }

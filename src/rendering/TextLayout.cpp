@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Cp1251.h"
+
 namespace plexa::rendering {
 
 namespace {
@@ -257,7 +259,35 @@ const TTextElement* TTextBand::FindElement(std::string_view name) const {
 // --- TTextTemplate
 
 TTextTemplate::TTextTemplate(std::string name, std::vector<TTextBand> bands)
-    : name_(std::move(name)), bands_(std::move(bands)) {}
+    : name_(std::move(name)), bands_(std::move(bands)) {
+    std::size_t count = 0;
+    for (const TTextBand& band : bands_) count += band.Elements().size();
+    std::size_t size = 8;
+    while (size < 2 * count) size *= 2;
+    places_.assign(size, 0);
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        const std::vector<TTextElement>& elements = bands_[b].Elements();
+        for (std::size_t e = 0; e < elements.size(); ++e) {
+            if (Placed(elements[e].Name())) continue;  // of two elements of one name, the first is found
+            std::size_t slot = cp1251::hashIgnoringAsciiCase(elements[e].Name()) & (size - 1);
+            while (places_[slot] != 0) slot = (slot + 1) & (size - 1);
+            places_[slot] = static_cast<std::uint32_t>((b << 16) | e) + 1;
+        }
+    }
+}
+
+const TTextElement* TTextTemplate::Placed(std::string_view name) const {
+    if (places_.empty()) return nullptr;
+    const std::size_t mask = places_.size() - 1;
+    for (std::size_t slot = cp1251::hashIgnoringAsciiCase(name) & mask; places_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t place = places_[slot] - 1;
+        const std::size_t band = place >> 16, element = place & 0xFFFFu;
+        if (band >= bands_.size() || element >= bands_[band].Elements().size()) continue;
+        const TTextElement& found = bands_[band].Elements()[element];
+        if (found.Name() == name) return &found;
+    }
+    return nullptr;
+}
 
 TTextBand& TTextTemplate::Band(std::string_view name) {
     return const_cast<TTextBand&>(static_cast<const TTextTemplate&>(*this).Band(name));
@@ -274,6 +304,7 @@ TTextElement* TTextTemplate::FindElement(std::string_view name) {
 }
 
 const TTextElement* TTextTemplate::FindElement(std::string_view name) const {
+    if (const TTextElement* element = Placed(name)) return element;
     for (const TTextBand& band : bands_)
         if (const TTextElement* element = band.FindElement(name)) return element;
     return nullptr;

@@ -196,8 +196,17 @@ public:
     const data::TDataSet* Data() const { return data_; }
 
 private:
+    const TTextElement* Placed(std::string_view name) const;
+
     std::string name_;
     std::vector<TTextBand> bands_;
+    // Where each element stood when the template was made, found by the
+    // hash of its name (open addressing: the band in the high half, the
+    // element in the low half, plus one; 0 for a free slot). A place is
+    // checked against the name at every look-up, and a name not found at a
+    // place is looked for in every band, so a band changed since is still
+    // searched as a whole.
+    std::vector<std::uint32_t> places_;
     const data::TDataSet* data_ = nullptr;
 };
 
