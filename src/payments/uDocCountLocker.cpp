@@ -319,6 +319,7 @@ bool lockUnder(int32_t counterSet, int32_t docType, int32_t ticket, TLineRule ru
 // The lock, and with it (in its transaction) the end of the desk's wait
 // when it holds a ticket.
 TLockOutcome lockInTurn(int32_t counterSet, int32_t docType, int32_t ticket, TLineRule rule) {
+    note(TCounterWaitStep::Trying, ticket);
     TLockOutcome outcome = TLockOutcome::Locked;
     try {
         if (!lockUnder(counterSet, docType, ticket, rule)) outcome = TLockOutcome::NotInTurn;
