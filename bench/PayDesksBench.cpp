@@ -176,10 +176,11 @@ TDeskReport PayFor(double seconds, const std::vector<std::string>& lists, PayOne
 // desks can be read as one time line. Kept in memory while the desk pays
 // and written after each sample, so that writing costs no payment time.
 //   <us> pay <n>        a payment begins      <us> paid <n>    it ended
+//   <us> trying <t>     a lock attempt begins (the desk's ticket, 0 without)
 //   <us> tried <o>      a lock attempt: 0 locked, 1 refused, 2 row in use, 3 not in turn
 //   <us> ticket <t>     a place in the line taken
 //   <us> woke 0|1       a wait ended (1: by a release, 0: by the time)
-//   <us> looked <t>     the look after a release: the first ticket, -1 locked
+//   <us> looked <p>     a look: the desk's place in the line (0 first), -1 locked
 class TDeskTrace {
 public:
     static TDeskTrace& Of() {
@@ -214,7 +215,7 @@ private:
         return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
     }
     static void Observe(payments::TCounterWaitStep step, int32_t value) {
-        static constexpr const char* kNames[] = {"tried", "ticket", "woke", "looked"};
+        static constexpr const char* kNames[] = {"tried", "ticket", "woke", "looked", "trying"};
         Of().add(kNames[static_cast<int>(step)], value);
     }
     std::string file_;

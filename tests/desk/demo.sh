@@ -36,9 +36,13 @@ shown=$("$desk" document show 2 "${session[@]}")
 grep -q '^Document 2: Ф 1 $' <<<"$shown"
 grep -q 'total 144.00, VAT 24.00; numbers: invoice 1, cash receipt order -1' <<<"$shown"
 grep -q '  1     5              120.00     24.00   20.00       0.00      144.00  Наем на общински имот' <<<"$shown"
-# The overdue act's interest line shows its interest, not the 0.00 of its amount.
+# The overdue act's interest line shows its interest, not the 0.00 of its
+# amount. The interest runs up to the day of the payment, so its figure
+# depends on the day the test runs: any amount above 0.00, the same as the
+# line's total.
 shown=$("$desk" document show 3 "${session[@]}")
-grep -Eq '^  2 +interest +0.00 +0.00 +0.00 +7.48 +7.48  Лихви към ' <<<"$shown" || { echo "interest: $shown"; exit 1; }
+grep -Eq '^  2 +interest +0.00 +0.00 +0.00 +(0\.0[1-9]|0\.[1-9][0-9]|[1-9][0-9]*\.[0-9]{2}) +\1  Лихви към ' <<<"$shown" ||
+  { echo "interest: $shown"; exit 1; }
 rc=0
 "$desk" document show 999 "${session[@]}" 2>"$work/err" || rc=$?
 [[ $rc == 4 ]] || { echo "a missing document: exit $rc"; exit 1; }

@@ -99,6 +99,44 @@ protected:
         other_->startTransaction();
         otherExec("update DocCounts set DC_COUNT = DC_COUNT + 1, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
     }
+    void theCounterIsLockedAt(int count) {
+        otherExec("update DocCounts set DC_COUNT = " + std::to_string(count) +
+                  ", DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    }
+    // The other desk commits its open transaction; returns the moment just
+    // before the commit.
+    Clock::time_point otherCommits() {
+        const auto committing = Clock::now();
+        other_->commit();
+        return committing;
+    }
+    // The other desk's payment: the number written and the counter released
+    // in one committed transaction.
+    Clock::time_point otherReleasesAt(int count) {
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_COUNT = " + std::to_string(count) +
+                  ", DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
+        return otherCommits();
+    }
+    // The other desk runs `steps` after a delay while this desk waits; the
+    // future gives what they return (the moment of a commit).
+    template <class Steps>
+    std::future<Clock::time_point> otherDeskAfter(Clock::duration delay, Steps steps) {
+        return std::async(std::launch::async, [delay, steps] {
+            std::this_thread::sleep_for(delay);
+            return steps();
+        });
+    }
+    std::future<Clock::time_point> otherReleasesAfter(Clock::duration delay, int count) {
+        return otherDeskAfter(delay, [this, count] { return otherReleasesAt(count); });
+    }
+    // The earlier desk's turn: its lock drops its ticket.
+    void theEarlierDeskLocks() {
+        other_->startTransaction();
+        otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+        otherExec("delete from DOCCOUNT_WAITS where DW_TICKET = (select min(DW_TICKET) from DOCCOUNT_WAITS)");
+        other_->commit();
+    }
 
     static inline std::optional<test::TServerLogin> server_;
     static inline std::string path_;
@@ -187,18 +225,11 @@ TEST_F(DocCountLockerTest, TheEventOfAReleaseComesAtTheCommitAndNotAtARollBack) 
 }
 
 TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
-    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
-    Clock::time_point committed;
-    auto payment = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(700ms);
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
-        committed = Clock::now();
-        other_->commit();
-    });
+    theCounterIsLockedAt(4);
+    auto payment = otherReleasesAfter(700ms, 5);
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     const auto woke = Clock::now();
-    payment.get();
+    const auto committed = payment.get();
     EXPECT_EQ(number, 6);
     // A blind wait would try again only 2 s after the first attempt.
     EXPECT_LT(woke - committed, 1s);
@@ -211,16 +242,13 @@ TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
 // look, see it locked again and wait for the next release without an
 // attempt the server would have to refuse.
 TEST_F(DocCountLockerTest, ADeskWokenWhileTheCounterIsLockedAgainWaitsWithoutTryingIt) {
-    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    theCounterIsLockedAt(4);
     const double refusedBefore = refusedLocks();
-    auto otherDesks = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(400ms);
+    auto otherDesks = otherDeskAfter(400ms, [this] {
         // A release that another desk has already followed with its lock.
         otherExec("execute block as begin post_event 'DOCCOUNT_RELEASED_1_4'; end");
         std::this_thread::sleep_for(400ms);
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
-        other_->commit();
+        return otherReleasesAt(5);
     });
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     otherDesks.get();
@@ -231,15 +259,10 @@ TEST_F(DocCountLockerTest, ADeskWokenWhileTheCounterIsLockedAgainWaitsWithoutTry
 
 TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheOtherDesksCommit) {
     otherLocksAndTakesANumber();
-    Clock::time_point committed;
-    auto payment = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(500ms);
-        committed = Clock::now();
-        other_->commit();
-    });
+    auto payment = otherDeskAfter(500ms, [this] { return otherCommits(); });
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     const auto woke = Clock::now();
-    payment.get();
+    const auto committed = payment.get();
     EXPECT_EQ(number, 2);
     // A blind wait would try again only after 2 s.
     EXPECT_LT(woke - committed, 1s);
@@ -265,7 +288,7 @@ TEST_F(DocCountLockerTest, TheOperatorsNoWaitsMoreAndYesUnlocksACounterOfADeadDe
     CounterWaitTiming().AttemptWait = 50ms;
     CounterWaitTiming().WaitsBeforeQuestion = 4;
     CounterWaitTiming().WaitsAfterNo = 2;
-    otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    theCounterIsLockedAt(5);
     int questions = 0;
     platform::SetConfirmationProvider(std::make_unique<platform::TFunctionConfirmation>(
         [&](const std::string&) { return ++questions == 2; }));
@@ -278,28 +301,19 @@ TEST_F(DocCountLockerTest, TheOperatorsNoWaitsMoreAndYesUnlocksACounterOfADeadDe
 // release the desk that came later leaves the counter to the earlier one,
 // and takes it at the next release.
 TEST_F(DocCountLockerTest, AWaitingDeskLeavesTheCounterToTheDeskThatBeganToWaitBeforeIt) {
-    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    theCounterIsLockedAt(4);
     anEarlierDeskWaits();
     const double refusedBefore = refusedLocks();
     int lockedAfterTheFirstRelease = -1;
     double ticketsWhileWaiting = -1;
-    auto otherDesks = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(400ms);
+    auto otherDesks = otherDeskAfter(400ms, [&] {
         ticketsWhileWaiting = waitingTickets();
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
-        other_->commit();
+        otherReleasesAt(5);
         std::this_thread::sleep_for(400ms);
         lockedAfterTheFirstRelease = lockedSeenByOther();
-        // The earlier desk's turn: its lock drops its ticket.
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
-        otherExec("delete from DOCCOUNT_WAITS where DW_TICKET = (select min(DW_TICKET) from DOCCOUNT_WAITS)");
-        other_->commit();
+        theEarlierDeskLocks();
         std::this_thread::sleep_for(300ms);
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_COUNT = 6, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
-        other_->commit();
+        return otherReleasesAt(6);
     });
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     otherDesks.get();
@@ -318,19 +332,12 @@ TEST_F(DocCountLockerTest, ADeskThatComesWhileAnotherWaitsTakesItsPlaceBehindIt)
     anEarlierDeskWaits();
     double ticketsWhileWaiting = -1;
     int lockedWhileWaiting = -1;
-    auto earlierDesk = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(400ms);
+    auto earlierDesk = otherDeskAfter(400ms, [&] {
         ticketsWhileWaiting = waitingTickets();
         lockedWhileWaiting = lockedSeenByOther();
-        // The earlier desk's turn: its lock drops its ticket, its payment releases.
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
-        otherExec("delete from DOCCOUNT_WAITS where DW_TICKET = (select min(DW_TICKET) from DOCCOUNT_WAITS)");
-        other_->commit();
+        theEarlierDeskLocks();
         std::this_thread::sleep_for(300ms);
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_COUNT = 1, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
-        other_->commit();
+        return otherReleasesAt(1);
     });
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     earlierDesk.get();
@@ -346,19 +353,12 @@ TEST_F(DocCountLockerTest, ADeskThatComesWhileAnotherWaitsTakesItsPlaceBehindIt)
 // drops the dead desk's ticket.
 TEST_F(DocCountLockerTest, TheTicketOfADeskThatDiedWhileWaitingHoldsTheLineForOneWaitAtMost) {
     CounterWaitTiming().AttemptWait = 300ms;
-    otherExec("update DocCounts set DC_COUNT = 4, DC_LOCKED = 1 where DC_ID = 1 and DC_DOCTYPE = 4");
+    theCounterIsLockedAt(4);
     anEarlierDeskWaits();
-    Clock::time_point released;
-    auto otherDesk = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(100ms);
-        other_->startTransaction();
-        otherExec("update DocCounts set DC_COUNT = 5, DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
-        released = Clock::now();
-        other_->commit();
-    });
+    auto otherDesk = otherReleasesAfter(100ms, 5);
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     const auto locked = Clock::now();
-    otherDesk.get();
+    const auto released = otherDesk.get();
     EXPECT_EQ(number, 6);
     EXPECT_LT(locked - released, 1s);
     EXPECT_EQ(waitingTickets(), 0);
