@@ -10,10 +10,10 @@
 //
 // The number is taken in one of two ways:
 //  - kCounterLock: the library's protocol - the counter locked on a second
-//    attachment kept open, with the library's lock statement, which counts
-//    the desks waiting in line in the same statement (none here: the lock
-//    would be undone), then read and written back with the lock released
-//    inside the payment's transaction;
+//    attachment kept open, with the library's lock statement, which leaves
+//    a free counter to the desks waiting in line (none wait here), then
+//    read and written back with the lock released inside the payment's
+//    transaction;
 //  - kRowUpdate: the plain gap-free numbering the database allows - one
 //    `update ... set DC_COUNT = DC_COUNT + 1 ... returning` inside the
 //    payment's transaction; a desk that meets another desk's update waits
@@ -221,9 +221,9 @@ public:
             counters_.emplace(login.connection, login.user, login.password);
             Firebird::ITransaction* ct = counters_->startReadWrite();
             lock_ = prepare(counters_->att, ct,
-                            "update DOCCOUNTS c set DC_LOCKED = 1 where (DC_DOCTYPE = ?) and (DC_ID = ?) returning "
-                            "(select count(*) from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and w.DC_DOCTYPE = "
-                            "c.DC_DOCTYPE and w.DW_TICKET < ?)");
+                            "update DOCCOUNTS c set DC_LOCKED = 1 where (DC_DOCTYPE = ?) and (DC_ID = ?) and "
+                            "(c.DC_LOCKED = 1 or not exists (select 1 from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID "
+                            "and w.DC_DOCTYPE = c.DC_DOCTYPE and w.DW_TICKET < ?)) returning DC_LOCKED");
             ct->commit(&st);
         }
         m_ = std::make_unique<Messages>(*this);
@@ -502,7 +502,7 @@ private:
         m.lockIn->setInt(1, kCounterSet);
         m.lockIn->setInt(2, INT32_MAX);  // a desk without a ticket: every waiting desk is before it
         lock_->execute(&st, lt, m.lockIn->meta(), m.lockIn->data(), m.lockOut->meta(), m.lockOut->data());
-        if (!m.lockOut->isNull(0) && m.lockOut->integer(0) != 0) {
+        if (m.lockOut->isNull(0)) {  // nothing locked: the counter left to a waiting desk
             rollBack(lt);
             throw std::runtime_error("floor: desks wait in line for the counter");
         }
