@@ -1,5 +1,6 @@
 #include "ExportSession.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,8 +40,28 @@ std::string BenchFolder() {
     return folder;
 }
 
+std::string FilesFolderPath() {
+    // Room for the few hundred megabytes of small files a long run leaves.
+    static constexpr unsigned long long kLeastFree = 1ULL << 30;
+    static const std::string path = [] {
+        struct statvfs memory {};
+        const bool roomy = ::statvfs("/dev/shm", &memory) == 0 &&
+                           static_cast<unsigned long long>(memory.f_bavail) * memory.f_frsize >= kLeastFree &&
+                           ::access("/dev/shm", W_OK) == 0;
+        return roomy ? "/dev/shm/plexa-bench-" + std::to_string(getpid()) : BenchFolderPath() + "/files";
+    }();
+    return path;
+}
+
+std::string FilesFolder() {
+    std::string folder = FilesFolderPath();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 void RemoveBenchFolder() noexcept {
     std::error_code ignored;
+    std::filesystem::remove_all(FilesFolderPath(), ignored);
     std::filesystem::remove_all(BenchFolderPath(), ignored);
 }
 

@@ -13,7 +13,13 @@ std::string CreateSampleDatabase(const std::string& name);
 // when it is not there yet; BenchFolderPath only names it.
 std::string BenchFolder();
 std::string BenchFolderPath();
-// The same folder removed with everything in it, at the end of every run
+// A folder of this run's own for the document files both sides of a text
+// benchmark write: in memory (/dev/shm/plexa-bench-<pid>) where the system
+// has room there, so that the shared disk's stalls fall on neither side,
+// else inside the run folder. FilesFolderPath only names it.
+std::string FilesFolder();
+std::string FilesFolderPath();
+// Both folders removed with everything in them, at the end of every run
 // (plexa-bench's main does it, whatever the benchmark's outcome).
 void RemoveBenchFolder() noexcept;
 

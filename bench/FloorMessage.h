@@ -70,6 +70,15 @@ public:
         std::memcpy(&v, buffer_.data() + meta_->getOffset(&st_, i), sizeof v);
         return v;
     }
+    // An integer column, of whichever width the server describes.
+    int64_t integer(unsigned i) const {
+        switch (meta_->getType(&st_, i)) {
+            case SQL_SHORT: return get<int16_t>(i);
+            case SQL_LONG: return get<int32_t>(i);
+            case SQL_INT64: return get<int64_t>(i);
+            default: throw std::runtime_error("floor: integer column of another type");
+        }
+    }
     bool isNull(unsigned i) const {
         int16_t flag;
         std::memcpy(&flag, buffer_.data() + meta_->getNullOffset(&st_, i), 2);

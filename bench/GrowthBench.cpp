@@ -15,7 +15,7 @@
 // database gives a new connection (plan-hazard measures a connection kept
 // while the database grows).
 //
-// Operations, --calls of each per sample:
+// Operations:
 //  - with the income connection on, as in the takings benchmark: the
 //    cancellation of a paid certificate order, which reverses its payment
 //    rows; a takings round (an order created, paid and cancelled);
@@ -23,6 +23,15 @@
 //    --orders orders, the first overdue; the texts of a cash receipt order
 //    and of an invoice with its bank appendix (the render benchmark's
 //    documents of --lines lines); EnumPayDocs.
+// A sample of each operation lasts a tenth of a second or so: --calls
+// takings rounds (some 25 ms each), three times as many payments and
+// cancellations (some 10 ms, most of it the durable commit), ten times as
+// many texts (half a millisecond) and 200 times as many EnumPayDocs (25
+// microseconds), so that a pause of the shared machine is a small part of
+// any sample. The document files of both sides go to a folder in memory
+// where there is one (FilesFolder): both write the same files, and the
+// shared disk's stalls, which would fall on either side at random, fall on
+// neither.
 // Targets: every growth 1.2 at most; every ratio to the floor at the large
 // size at most the operation's own target.
 #include <cstdio>
@@ -52,6 +61,9 @@ namespace plexa::bench {
 namespace {
 
 constexpr double kGrowthTarget = 1.2;
+
+// The calls of a sample, in multiples of --calls.
+constexpr int kDurableFactor = 3, kTextFactor = 10, kSelectFactor = 200;
 
 // The render benchmark's documents, under ids above any the growth gives.
 constexpr int kCashDocument = 1900000000, kInvoiceDocument = 1900001000;
@@ -109,6 +121,7 @@ struct TGrown {
 struct TOperation {
     std::string name;
     double target;  // of the ratio to the floor
+    int calls;      // a sample
     std::function<void(TGrown&)> libraryBefore, library, floorBefore, floor;
 };
 
@@ -119,9 +132,7 @@ struct TMeasured {
 
 class TGrowth {
 public:
-    TGrowth(const TBenchOptions& options, int calls) : options_(options), calls_(calls) {}
-
-    int calls() const { return calls_; }
+    explicit TGrowth(const TBenchOptions& options) : options_(options) {}
 
     // The floors of the database, built while the library's session is open
     // on it (the render floors check their bytes against the library's).
@@ -130,7 +141,7 @@ public:
         db.pay = std::make_unique<PayFloor>(TFloorLogin{db.path}, perPayment, TFloorNumbering::kCounterLock);
         // Each floor numbers its files from 0: a folder of its own.
         const auto folder = [&](const std::string& which) {
-            std::string path = BenchFolder() + "/floor-files/" + db.name + "-" + which + "/";
+            std::string path = FilesFolder() + "/floor-files/" + db.name + "-" + which + "/";
             std::filesystem::create_directories(path);
             return path;
         };
@@ -168,25 +179,25 @@ private:
     }
 
     const TBenchOptions& options_;
-    int calls_;
     TExportSession session_;
 };
 
 std::vector<TOperation> IncomeOperations(int calls) {
     const auto nothing = [](TGrown&) {};
     std::vector<TOperation> ops;
-    ops.push_back({"cancellation", 1.25,
-                   [calls](TGrown& db) {
+    const int cancellations = calls * kDurableFactor;
+    ops.push_back({"cancellation", 1.25, cancellations,
+                   [cancellations](TGrown& db) {
                        db.libraryDocuments.clear();
-                       for (int i = 0; i < calls; ++i)
+                       for (int i = 0; i < cancellations; ++i)
                            db.libraryDocuments.push_back(takings::LibraryPay(takings::LibraryOrder()));
                    },
                    [](TGrown& db) {
                        for (int32_t document : db.libraryDocuments) takings::LibraryAnnul(document);
                    },
-                   [calls](TGrown& db) {
+                   [cancellations](TGrown& db) {
                        db.floorDocuments.clear();
-                       for (int i = 0; i < calls; ++i) {
+                       for (int i = 0; i < cancellations; ++i) {
                            const double now = dates::workstationNow();
                            db.floorDocuments.push_back(db.takings->pay(db.takings->createOrder(now), now));
                        }
@@ -194,7 +205,7 @@ std::vector<TOperation> IncomeOperations(int calls) {
                    [](TGrown& db) {
                        for (int32_t document : db.floorDocuments) db.takings->annul(document, dates::workstationNow());
                    }});
-    ops.push_back({"takings_round", 1.25, nothing,
+    ops.push_back({"takings_round", 1.25, calls, nothing,
                    [calls](TGrown&) {
                        for (int i = 0; i < calls; ++i) takings::LibraryRound();
                    },
@@ -205,40 +216,42 @@ std::vector<TOperation> IncomeOperations(int calls) {
 std::vector<TOperation> PlainOperations(int calls, int perPayment) {
     const auto nothing = [](TGrown&) {};
     std::vector<TOperation> ops;
-    ops.push_back({"payment", 1.1, [=](TGrown& db) { db.libraryLists = db.orders->make(calls, perPayment); },
+    const int payments = calls * kDurableFactor, texts = calls * kTextFactor, selects = calls * kSelectFactor;
+    ops.push_back({"payment", 1.1, payments,
+                   [=](TGrown& db) { db.libraryLists = db.orders->make(payments, perPayment); },
                    [](TGrown& db) {
                        for (const std::string& ids : db.libraryLists) Pay(ids);
                    },
-                   [=](TGrown& db) { db.floorLists = db.orders->make(calls, perPayment); },
+                   [=](TGrown& db) { db.floorLists = db.orders->make(payments, perPayment); },
                    [](TGrown& db) { db.pay->run(db.floorLists); }});
-    const auto render = [calls](int id, int type) {
+    const auto render = [texts](int id, int type) {
         return [=](TGrown&) {
             std::vector<char> buffer;
-            for (int i = 0; i < calls; ++i) LibraryRender(id, type, buffer);
+            for (int i = 0; i < texts; ++i) LibraryRender(id, type, buffer);
         };
     };
-    const auto floorRender = [calls](TFloorRender TGrown::*which) {
+    const auto floorRender = [texts](TFloorRender TGrown::*which) {
         return [=](TGrown& db) {
             std::vector<char> buffer;
-            for (int i = 0; i < calls; ++i) (db.*which)(buffer);
+            for (int i = 0; i < texts; ++i) (db.*which)(buffer);
         };
     };
-    ops.push_back({"render_cash", 1.25, nothing, render(kCashDocument, rendering::pdtCashOrder), nothing,
+    ops.push_back({"render_cash", 1.25, texts, nothing, render(kCashDocument, rendering::pdtCashOrder), nothing,
                    floorRender(&TGrown::cash)});
-    ops.push_back({"render_invoice", 1.25, nothing, render(kInvoiceDocument, rendering::pdtInvoice), nothing,
+    ops.push_back({"render_invoice", 1.25, texts, nothing, render(kInvoiceDocument, rendering::pdtInvoice), nothing,
                    floorRender(&TGrown::invoice)});
     // A select by key, as the data layer's.
-    ops.push_back({"enum_pay_docs", 1.15, nothing,
-                   [calls](TGrown&) {
+    ops.push_back({"enum_pay_docs", 1.15, selects, nothing,
+                   [selects](TGrown&) {
                        PlexaBoolean pkw = 0, pko = 0, bo = 0, invoice = 0;
-                       for (int i = 0; i < calls; ++i) {
+                       for (int i = 0; i < selects; ++i) {
                            EnumPayDocs(kCashDocument, &pkw, &pko, &bo, &invoice);
                            if (!pko) throw std::runtime_error("EnumPayDocs: the cash receipt order is not there");
                        }
                    },
                    nothing,
-                   [calls](TGrown& db) {
-                       for (int i = 0; i < calls; ++i)
+                   [selects](TGrown& db) {
+                       for (int i = 0; i < selects; ++i)
                            if (!db.numbers->read(kCashDocument).pko)
                                throw std::runtime_error("floor: the cash receipt order is not there");
                    }});
@@ -246,11 +259,11 @@ std::vector<TOperation> PlainOperations(int calls, int perPayment) {
 }
 
 // The figures of an operation and whether they keep to their targets.
-bool Report(const TMeasured& m, int calls) {
+bool Report(const TMeasured& m) {
     const TOperation& op = *m.operation;
-    PrintComparison(op.name + " growth (large over small)", m.growth, calls);
-    PrintComparison(op.name + " at the small size (library over floor)", m.small, calls);
-    PrintComparison(op.name + " at the large size (library over floor)", m.large, calls);
+    PrintComparison(op.name + " growth (large over small)", m.growth, op.calls);
+    PrintComparison(op.name + " at the small size (library over floor)", m.small, op.calls);
+    PrintComparison(op.name + " at the large size (library over floor)", m.large, op.calls);
     const bool kept = m.growth.median() <= kGrowthTarget && m.large.median() <= op.target;
     std::printf("%s: growth %.3f (target %.2f), library/floor %.3f at the small size, %.3f at the large (target "
                 "%.2f): %s\n",
@@ -273,7 +286,7 @@ int RunGrowth(int argc, char** argv) {
         const std::string statistics = StatisticsOption(options);
         // The library's document files stay in this run's folder while
         // other runs of the same user start and stop (see render).
-        setenv("TMPDIR", BenchFolder().c_str(), 1);
+        setenv("TMPDIR", FilesFolder().c_str(), 1);
         TGrown small, large;
         small.name = "small";
         large.name = "large";
@@ -282,7 +295,7 @@ int RunGrowth(int argc, char** argv) {
             GrowDatabase(db->path, db == &small ? smallSize : largeSize, statistics == "fresh");
             db->orders = std::make_unique<OrderMaker>(TFloorLogin{db->path});
         }
-        TGrowth growth(options, calls);
+        TGrowth growth(options);
         for (TGrown* db : {&small, &large}) growth.add(*db, perPayment, lines);
 
         std::vector<TMeasured> measured;
@@ -293,12 +306,14 @@ int RunGrowth(int argc, char** argv) {
         for (const TOperation& op : plain) measured.push_back(growth.measure(op, large, small));
         growth.reopen();
 
-        std::printf("%d and %d paid documents, statistics %s, %d calls a sample, documents of %d lines\n", smallSize,
-                    largeSize, statistics.c_str(), calls, lines);
+        std::printf("%d and %d paid documents, statistics %s, --calls %d (a sample: %d takings rounds, %d payments "
+                    "or cancellations, %d texts, %d EnumPayDocs), documents of %d lines\n",
+                    smallSize, largeSize, statistics.c_str(), calls, calls, calls * kDurableFactor, calls * kTextFactor,
+                    calls * kSelectFactor, lines);
         std::vector<std::string> missed;
         std::vector<std::pair<std::string, TComparison>> parts;
         for (const TMeasured& m : measured) {
-            if (!Report(m, calls)) missed.push_back(m.operation->name);
+            if (!Report(m)) missed.push_back(m.operation->name);
             parts.emplace_back(m.operation->name + "_growth", m.growth);
             parts.emplace_back(m.operation->name + "_small", m.small);
             parts.emplace_back(m.operation->name + "_large", m.large);

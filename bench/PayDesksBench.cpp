@@ -180,7 +180,7 @@ TDeskReport PayFor(double seconds, const std::vector<std::string>& lists, PayOne
 //   <us> tried <o>      a lock attempt: 0 locked, 1 refused, 2 row in use, 3 not in turn
 //   <us> ticket <t>     a place in the line taken
 //   <us> woke 0|1       a wait ended (1: by a release, 0: by the time)
-//   <us> looked <t>     the look after a release: the first ticket, -1 locked
+//   <us> looked <p>     a look: the desk's place in the line (0 first), -1 locked
 class TDeskTrace {
 public:
     static TDeskTrace& Of() {

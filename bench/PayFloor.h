@@ -10,8 +10,10 @@
 //
 // The number is taken in one of two ways:
 //  - kCounterLock: the library's protocol - the counter locked on a second
-//    attachment kept open, then read and written back with the lock
-//    released inside the payment's transaction;
+//    attachment kept open, with the library's lock statement, which leaves
+//    a free counter to the desks waiting in line (none wait here), then
+//    read and written back with the lock released inside the payment's
+//    transaction;
 //  - kRowUpdate: the plain gap-free numbering the database allows - one
 //    `update ... set DC_COUNT = DC_COUNT + 1 ... returning` inside the
 //    payment's transaction; a desk that meets another desk's update waits
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -209,8 +212,8 @@ public:
         numbers_ = here("update Invoices set in_InvoiceNum = ?, IN_PKONum = ?, IN_PKWNum = ?, IN_BONum = ?, "
                         "IN_RKONum = ?, IN_POSID = ?, IN_POSRRN = ?, IN_InvoiceType = ?, IN_REAL = ? where IN_ID = ?");
         linesReal_ = here("Update InDetail set ID_REAL = ? where ID_ID = ?");
-        markPaid_ = here("update TaxOrders set TO_PAID = ? where (TO_ID in (" + PayPlaceholders(perPayment_) +
-                         ")) and (TO_PAID = ?)");
+        markPaid_ = here("update TaxOrders set TO_PAID = ? where (TO_ID in (" +
+                         PayPlaceholders(PaddedCount(perPayment_)) + ")) and (TO_PAID = ?)");
         printOriginal_ = here("update Invoices set IN_PrintOriginal = ? where IN_ID = ?");
         designation_ = here("select * from invoices where in_id = ?");
         tra->commit(&st);
@@ -218,7 +221,9 @@ public:
             counters_.emplace(login.connection, login.user, login.password);
             Firebird::ITransaction* ct = counters_->startReadWrite();
             lock_ = prepare(counters_->att, ct,
-                            "update DOCCOUNTS set DC_LOCKED = 1 where (DC_DOCTYPE = ?) and (DC_ID = ?)");
+                            "update DOCCOUNTS c set DC_LOCKED = 1 where (DC_DOCTYPE = ?) and (DC_ID = ?) and "
+                            "(c.DC_LOCKED = 1 or not exists (select 1 from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID "
+                            "and w.DC_DOCTYPE = c.DC_DOCTYPE and w.DW_TICKET < ?)) returning DC_LOCKED");
             ct->commit(&st);
         }
         m_ = std::make_unique<Messages>(*this);
@@ -274,7 +279,7 @@ private:
     // The message buffers of the statements, made once.
     struct Messages {
         TMessage ordersIn, ordersOut, payerIn, payerOut, headerIn, headerOut, prefixIn, lineIn, countIn, countOut;
-        std::optional<TMessage> writeIn, lockIn;
+        std::optional<TMessage> writeIn, lockIn, lockOut;
         TMessage numbersIn, realIn, paidIn, printIn, designationIn, designationOut;
         explicit Messages(PayFloor& f)
             : ordersIn(f.st, f.orders_->getInputMetadata(&f.st)), ordersOut(f.st, f.orders_->getOutputMetadata(&f.st)),
@@ -288,7 +293,10 @@ private:
               designationIn(f.st, f.designation_->getInputMetadata(&f.st)),
               designationOut(f.st, f.designation_->getOutputMetadata(&f.st)) {
             if (f.writeCount_) writeIn.emplace(f.st, f.writeCount_->getInputMetadata(&f.st));
-            if (f.lock_) lockIn.emplace(f.st, f.lock_->getInputMetadata(&f.st));
+            if (f.lock_) {
+                lockIn.emplace(f.st, f.lock_->getInputMetadata(&f.st));
+                lockOut.emplace(f.st, f.lock_->getOutputMetadata(&f.st));
+            }
         }
     };
 
@@ -460,8 +468,9 @@ private:
         linesReal_->execute(&st, t, m.realIn.meta(), m.realIn.data(), nullptr, nullptr);
 
         m.paidIn.setText(0, "T");
-        for (std::size_t i = 0; i < ids.size(); ++i) m.paidIn.setInt(1 + i, ids[i]);
-        m.paidIn.setText(1 + ids.size(), "F");
+        const std::size_t places = PaddedCount(perPayment_);
+        for (std::size_t i = 0; i < places; ++i) m.paidIn.setInt(1 + i, ids[std::min(i, ids.size() - 1)]);
+        m.paidIn.setText(1 + places, "F");
         markPaid_->execute(&st, t, m.paidIn.meta(), m.paidIn.data(), nullptr, nullptr);
 
         m.printIn.setText(0, "T");
@@ -491,7 +500,12 @@ private:
         Firebird::ITransaction* lt = startNoWait(*counters_);
         m.lockIn->setInt(0, kCounterType);
         m.lockIn->setInt(1, kCounterSet);
-        lock_->execute(&st, lt, m.lockIn->meta(), m.lockIn->data(), nullptr, nullptr);
+        m.lockIn->setInt(2, INT32_MAX);  // a desk without a ticket: every waiting desk is before it
+        lock_->execute(&st, lt, m.lockIn->meta(), m.lockIn->data(), m.lockOut->meta(), m.lockOut->data());
+        if (m.lockOut->isNull(0)) {  // nothing locked: the counter left to a waiting desk
+            rollBack(lt);
+            throw std::runtime_error("floor: desks wait in line for the counter");
+        }
         lt->commit(&st);
 
         Firebird::IResultSet* cr =

@@ -32,15 +32,15 @@ int RunBenchmark(const std::string& name, int argc, char** argv) {
     return 2;
 }
 
-// The run folder goes also when a signal ends the run (a time limit's
+// The run's folders go also when a signal ends the run (a time limit's
 // SIGTERM, Ctrl-C). A handler may only call what is safe in one, so a child
-// process removes it; then the signal ends the run as it would have.
-char gRunFolder[64];
+// process removes them; then the signal ends the run as it would have.
+char gRunFolder[64], gFilesFolder[64];
 
 void RemoveRunFolderAndEnd(int signal) {
     const pid_t child = fork();
     if (child == 0) {
-        execl("/bin/rm", "rm", "-rf", gRunFolder, static_cast<char*>(nullptr));
+        execl("/bin/rm", "rm", "-rf", gFilesFolder, gRunFolder, static_cast<char*>(nullptr));
         _exit(127);
     }
     if (child > 0) waitpid(child, nullptr, 0);
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     const bool keep = KeepsRunFolder();
     if (!keep) {
         std::snprintf(gRunFolder, sizeof gRunFolder, "%s", plexa::bench::BenchFolderPath().c_str());
+        std::snprintf(gFilesFolder, sizeof gFilesFolder, "%s", plexa::bench::FilesFolderPath().c_str());
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemoveRunFolderAndEnd);
     }
     int result = 2;
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
     // The run's databases and files go at the end, also after a failure,
     // unless PLEXA_BENCH_KEEP=1 asks to keep them for a look.
     if (keep)
-        std::fprintf(stderr, "plexa-bench: the run folder %s stays (PLEXA_BENCH_KEEP=1)\n",
-                     plexa::bench::BenchFolderPath().c_str());
+        std::fprintf(stderr, "plexa-bench: the run folders %s and %s stay (PLEXA_BENCH_KEEP=1)\n",
+                     plexa::bench::BenchFolderPath().c_str(), plexa::bench::FilesFolderPath().c_str());
     else
         plexa::bench::RemoveBenchFolder();
     return result;

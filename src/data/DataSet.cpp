@@ -10,15 +10,6 @@ const TVariant& TField::value() const { return owner_->currentValue(index_); }
 
 namespace {
 
-// The same for both cases of an ASCII letter, the only letters with another
-// case in a field name (and, harmlessly, for a few other pairs of
-// characters): without a branch per character.
-std::size_t NameHash(std::string_view name) {
-    std::size_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 16777619u;
-    return hash;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
     // Names are mostly written as the server gives them.
     return a == b || cp1251::equalIgnoringAsciiCase(a, b);
@@ -32,7 +23,7 @@ TFieldList::TFieldList(std::vector<TFieldDef> defs) : defs_(std::move(defs)) {
     slots_.assign(size, 0);
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         if (indexOf(defs_[i].name) >= 0) continue;  // a later field of the same name is never found
-        std::size_t slot = NameHash(defs_[i].name) & (size - 1);
+        std::size_t slot = cp1251::hashIgnoringAsciiCase(defs_[i].name) & (size - 1);
         while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
         slots_[slot] = static_cast<int>(i) + 1;
     }
@@ -40,7 +31,7 @@ TFieldList::TFieldList(std::vector<TFieldDef> defs) : defs_(std::move(defs)) {
 
 int TFieldList::indexOf(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = NameHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = cp1251::hashIgnoringAsciiCase(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
         const int index = slots_[slot] - 1;
         if (SameName(defs_[static_cast<std::size_t>(index)].name, name)) return index;
     }

@@ -76,6 +76,8 @@ public:
     void setFieldDefs(std::vector<TFieldDef> defs);
     // Takes a list made once for many results; the rows are cleared.
     void setFields(std::shared_ptr<const TFieldList> fields);
+    // The list, for another data set of the same fields; null when none.
+    const std::shared_ptr<const TFieldList>& fields() const { return fields_; }
     void addFieldDef(TFieldDef def);
     // Position of a field by name (letter case ignored), or -1.
     int fieldIndex(std::string_view name) const { return fields_ ? fields_->indexOf(name) : -1; }

@@ -27,18 +27,26 @@ constexpr const char* kLockSql =
     "update DOCCOUNTS set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
 constexpr const char* kUnlockSql =
     "update DOCCOUNTS set DC_LOCKED = 0 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
-// The lock that counts, in its transaction, the desks waiting before this
-// one (tickets below DW_TICKET).
+// The lock that leaves a free counter to the desks waiting before this one
+// (tickets below DW_TICKET): then it changes no row, so that it never holds
+// the counter's row while the desk whose turn it is locks. A locked counter
+// it tries as the plain lock does, for the database to refuse. It returns
+// DC_LOCKED, null when it changed nothing.
 constexpr const char* kLockInLineSql =
-    "update DOCCOUNTS c set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID) returning (select "
-    "count(*) from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and w.DC_DOCTYPE = c.DC_DOCTYPE and w.DW_TICKET < "
-    ":DW_TICKET)";
+    "update DOCCOUNTS c set DC_LOCKED = 1 where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID) and (c.DC_LOCKED = 1 "
+    "or not exists (select 1 from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and w.DC_DOCTYPE = c.DC_DOCTYPE and "
+    "w.DW_TICKET < :DW_TICKET)) returning DC_LOCKED";
 constexpr const char* kPeekSql =
     "select DC_LOCKED from DOCCOUNTS where (DC_DOCTYPE = :DC_DOCTYPE) and (DC_ID = :DC_ID)";
-// The counter's lock and the ticket of the desk that has waited longest.
+// The counter's lock and how many desks wait before the ticket DW_TICKET
+// (its place in the line: 0 is first). Only the tickets before it are read,
+// so that a look that waits for other desks' uncommitted changes waits for
+// the desks ahead (a lock that drops its ticket), never for the tickets
+// that newcomers are taking behind it.
 constexpr const char* kPeekWithTurnSql =
-    "select c.DC_LOCKED, (select min(w.DW_TICKET) from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and "
-    "w.DC_DOCTYPE = c.DC_DOCTYPE) from DOCCOUNTS c where (c.DC_DOCTYPE = :DC_DOCTYPE) and (c.DC_ID = :DC_ID)";
+    "select c.DC_LOCKED, (select count(*) from DOCCOUNT_WAITS w where w.DC_ID = c.DC_ID and "
+    "w.DC_DOCTYPE = c.DC_DOCTYPE and w.DW_TICKET < :DW_TICKET) from DOCCOUNTS c where (c.DC_DOCTYPE = "
+    ":DC_DOCTYPE) and (c.DC_ID = :DC_ID)";
 constexpr const char* kTakeTicketSql =
     "insert into DOCCOUNT_WAITS (DW_TICKET, DC_ID, DC_DOCTYPE) values (gen_id(DW_TICKET_GEN, 1), :DC_ID, "
     ":DC_DOCTYPE) returning DW_TICKET";
@@ -136,19 +144,21 @@ struct TCounterWorkUndone {};
 
 // The statements in one transaction of their own that never waits for
 // another desk's transaction: a row that one holds is reported at once.
-// The rows of the last one are kept in `result` when given; when `check`
-// refuses them the transaction is rolled back and the result is false.
+// The rows of the first one are kept in `result` when given; when `check`
+// refuses them the transaction is rolled back before the others run, and
+// the result is false.
 bool runOn(data::TSimpleDatabase& db, const std::vector<TCounterStatement>& statements, data::TDataSet* result,
            const TCounterCheck& check) {
     try {
         data::RunInTransaction(db, data::TTransactionOptions::NoWait(), [&] {
             for (const TCounterStatement& statement : statements) {
                 data::TSimpleQuery query(&db);
-                const bool last = &statement == &statements.back();
-                data::TDataSet* rows = statement.run(query, result && last);
-                if (result && last && rows) *result = std::move(*rows);
+                const bool first = &statement == &statements.front();
+                data::TDataSet* rows = statement.run(query, result && first);
+                if (!first) continue;
+                if (result && rows) *result = std::move(*rows);
+                if (check && !check(*result)) throw TCounterWorkUndone{};
             }
-            if (check && !check(*result)) throw TCounterWorkUndone{};
         });
     } catch (const TCounterWorkUndone&) {
         return false;
@@ -266,18 +276,15 @@ TLockOutcome busyOutcome(const EDatabaseError& e) {
     return e.exceptionName() == kLockRefusal ? TLockOutcome::Refused : TLockOutcome::InUse;
 }
 
-// The lock that leaves the counter to the desks before this one: it locks
-// (so a locked counter is refused as always) and counts them in the same
-// transaction, which is undone when there are any. With a ticket, the
-// desk's own goes with the lock.
+// The lock that leaves the counter to the desks before this one (every
+// waiting desk, for a desk without a ticket). With a ticket, the desk's own
+// goes with the lock, in its transaction.
 bool lockKeepingTheLine(int32_t counterSet, int32_t docType, int32_t ticket) {
-    const TCounterStatement lock{kLockInLineSql, counterSet, docType, ticket > 0 ? ticket : INT32_MAX};
-    std::vector<TCounterStatement> statements;
+    std::vector<TCounterStatement> statements{{kLockInLineSql, counterSet, docType, ticket > 0 ? ticket : INT32_MAX}};
     if (ticket > 0) statements.push_back({kDropTicketSql, counterSet, docType, ticket});
-    statements.push_back(lock);
-    data::TDataSet earlier;
-    return runCounterStatements(statements, &earlier, [](const data::TDataSet& rows) {
-        return rows.isEmpty() || rows.field(0).isNull() || rows.field(0).asInteger() == 0;
+    data::TDataSet locked;
+    return runCounterStatements(statements, &locked, [](const data::TDataSet& rows) {
+        return !rows.isEmpty() && !rows.field(0).isNull();
     });
 }
 
@@ -407,10 +414,10 @@ std::chrono::microseconds TurnPause(milliseconds waited, double draw) {
 
 namespace {
 
-// A look at the counter for a desk that a release woke: whether it reads
-// locked, and which waiting desk's turn it is. Of the desks woken together
-// one takes it, and the others would each cost the server a refused
-// attempt, a transaction that writes. The look reads in one read-only
+// A look at the counter for a waiting desk: whether it reads locked, and
+// the desk's place in the line. Of the desks woken together one takes it,
+// and the others would each cost the server a refused attempt, a
+// transaction that writes. The look reads in one read-only
 // transaction kept open for the whole wait, on a connection of its own, and
 // costs the server no write. A release that a payment has written but not
 // yet committed holds the look until the commit: the server wakes the desk
@@ -418,7 +425,7 @@ namespace {
 // kLookHeldAtMost reads locked; any other failure only means "try".
 struct TCounterLook {
     bool locked = false;
-    int32_t firstTicket = 0;  // the longest waiting desk's; 0: none
+    int32_t place = 0;  // how many waiting desks are before this one
 };
 
 // Seconds; a payment holds the counter's row for milliseconds.
@@ -438,7 +445,8 @@ public:
         }
     }
 
-    TCounterLook Look(bool withTurn) noexcept {
+    // With the desk's ticket (above 0) the look finds its place in the line.
+    TCounterLook Look(int32_t ticket) noexcept {
         try {
             if (!db_) {
                 TCounterConnections& c = connections();
@@ -446,8 +454,10 @@ public:
                 db_->startTransaction(data::TTransactionOptions::ReadingBehindWriters(kLookHeldAtMost));
             }
             data::TSimpleQuery query(db_);
+            const bool withTurn = ticket > 0;
             data::TDataSet* found =
-                TCounterStatement{withTurn ? kPeekWithTurnSql : kPeekSql, counterSet_, docType_}.run(query, true);
+                TCounterStatement{withTurn ? kPeekWithTurnSql : kPeekSql, counterSet_, docType_, ticket}.run(query,
+                                                                                                            true);
             if (!found || found->isEmpty()) return {};
             data::TDataSet& rows = *found;
             const bool locked = rows.field(0).asInteger() != 0;
@@ -506,11 +516,7 @@ public:
     }
 
     bool HasTicket() const { return ticket_ > 0; }
-    // Whether the look makes it this desk's turn: no desk waits longer
-    // (a ticket before this one that is gone was taken or dropped).
-    bool IsFirst(const TCounterLook& look) const {
-        return ticket_ <= 0 || look.firstTicket == 0 || look.firstTicket >= ticket_;
-    }
+    int32_t Ticket() const { return ticket_; }
     // Tries to lock the counter; the desk's ticket goes with the lock. A
     // desk without a ticket waits as before the line existed and ignores it.
     TLockOutcome Lock(TLineRule rule) {
@@ -527,18 +533,15 @@ private:
 
 }  // namespace
 
-// How long a desk whose attempt met another desk's open transaction on the
-// counter's row waits at most before it looks again. That transaction is a
-// lock (the counter then reads locked), a release (its commit wakes the
-// desk) or an attempt out of turn, which is undone without a release.
-constexpr milliseconds kInUseRecheck{20};
-// How long the first desk in the line, finding the counter locked, waits at
-// most before it looks again, and how many times: the holder writes its
-// release a moment after its lock, and from then on the look waits in the
-// server for the holder's commit. After that the desk waits for the release
-// event as the others do.
-constexpr milliseconds kFirstLooksAgain{3};
-constexpr int kFirstQuickLooks = 30;
+// How long a desk near the head of the line (first or next), finding the
+// counter locked, waits at most before it looks again, and how many times:
+// the holder writes its release a moment after its lock, and from then on
+// the look waits in the server for the holder's commit; the next desk's
+// look waits likewise for the lock of the desk before it, which drops that
+// desk's ticket. After that the desk waits for the release event as the
+// others do.
+constexpr milliseconds kNearLooksAgain{3};
+constexpr int kNearQuickLooks = 30;
 
 void LockWaiting(int32_t counterSet, int32_t docType) {
     // A desk that comes while others wait joins the line behind them.
@@ -556,65 +559,66 @@ void LockWaiting(int32_t counterSet, int32_t docType) {
     waiter.arm(eventName);
     TCounterTurn turn(counterSet, docType);
     TCounterPeek peek(counterSet, docType);
-    TLockOutcome last = turn.Lock(TLineRule::Keep);
-    if (last == TLockOutcome::Locked) return;
-    // Once no desk waits before this one, none ever will again: the first in
-    // the line tries at a release without looking first.
-    bool first = false;
-    int quickLooks = kFirstQuickLooks;
+    if (turn.Lock(TLineRule::Keep) == TLockOutcome::Locked) return;
+    // The first desk in the line and the one after it look often, so that
+    // each is waiting in its look for the commit of the desk before it by
+    // the time that desk's payment ends.
+    bool near = false;
+    int quickLooks = kNearQuickLooks;
+    // The first look comes before any wait: it tells the desk its place.
+    bool lookNow = true;
+    // An attempt that met another desk's open transaction on the counter's
+    // row: the look soon after waits for that transaction to end.
+    bool inUse = false;
     for (;;) {
         if (waited >= askAt) {
             if (platform::AskConfirmation(CounterLockedQuestion())) {
                 unlockAsked(counterSet, docType);
-                last = turn.Lock(TLineRule::Overdue);
-                if (last == TLockOutcome::Locked) return;
+                if (turn.Lock(TLineRule::Overdue) == TLockOutcome::Locked) return;
                 askAt = waited;  // asked again after the next failure
             } else {
                 askAt = waited + timing.AttemptWait * timing.WaitsAfterNo;
             }
         }
-        // At most one attempt's wait, and not past the question's moment.
-        const milliseconds untilQuestion = askAt - waited;
-        milliseconds longest =
-            untilQuestion > milliseconds{0} ? std::min(timing.AttemptWait, untilQuestion) : timing.AttemptWait;
-        milliseconds shortWait{0};
-        if (last == TLockOutcome::InUse) {
-            shortWait = kInUseRecheck;
-        } else if (first && quickLooks > 0) {
-            shortWait = kFirstLooksAgain;
-            --quickLooks;
+        bool released = false, recheck = lookNow;
+        if (!lookNow) {
+            // At most one attempt's wait, and not past the question's moment.
+            const milliseconds untilQuestion = askAt - waited;
+            milliseconds longest =
+                untilQuestion > milliseconds{0} ? std::min(timing.AttemptWait, untilQuestion) : timing.AttemptWait;
+            const bool quickLook = (near && quickLooks > 0) || inUse;
+            if (quickLook && longest > kNearLooksAgain) {
+                longest = kNearLooksAgain;
+                recheck = true;
+                if (!inUse) --quickLooks;
+            }
+            const auto started = Clock::now();
+            released = waiter.wait(longest);
+            waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+            note(TCounterWaitStep::WaitEnded, released ? 1 : 0);
         }
-        const bool recheck = shortWait > milliseconds{0} && longest > shortWait;
-        if (recheck) longest = shortWait;
-        const auto started = Clock::now();
-        const bool released = waiter.wait(longest);
-        waited += std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        note(TCounterWaitStep::WaitEnded, released ? 1 : 0);
+        lookNow = false;
         // The rule of the attempt the wait ends with; none: no attempt.
         std::optional<TLineRule> attempt;
-        if (released) quickLooks = kFirstQuickLooks;
+        if (released) quickLooks = kNearQuickLooks;
         if (released || recheck) {
             // In the line the desks take their turns in the order they began
             // to wait; without a ticket a random pause spreads them.
             if (!turn.HasTicket()) std::this_thread::sleep_for(TurnPause(waited, draw(connections().turns)));
-            if (released && first) {
-                attempt = TLineRule::Keep;
-            } else {
-                const TCounterLook look = peek.Look(turn.HasTicket());
-                note(TCounterWaitStep::Looked, look.locked ? -1 : look.firstTicket);
-                first = turn.HasTicket() && turn.IsFirst(look);
-                if (!look.locked && turn.IsFirst(look)) attempt = TLineRule::Keep;
-            }
+            const TCounterLook look = peek.Look(turn.Ticket());
+            note(TCounterWaitStep::Looked, look.locked ? -1 : look.place);
+            near = turn.HasTicket() && look.place <= 1;
+            if (!look.locked && look.place == 0) attempt = TLineRule::Keep;
         } else {
             // Without a release for a whole attempt's wait the desk tries in
             // any case: a desk before it in the line may have died.
             attempt = TLineRule::Overdue;
         }
+        inUse = false;
         if (attempt) {
-            last = turn.Lock(*attempt);
-            if (last == TLockOutcome::Locked) return;
-        } else {
-            last = TLockOutcome::Refused;
+            const TLockOutcome outcome = turn.Lock(*attempt);
+            if (outcome == TLockOutcome::Locked) return;
+            inUse = outcome == TLockOutcome::InUse;
         }
         waiter.arm(eventName);
     }

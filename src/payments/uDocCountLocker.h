@@ -121,8 +121,9 @@ void LockWaiting(int32_t counterSet, int32_t docType);
 // observer is set. `value` is the step's figure: how an attempt went (0
 // locked, 1 refused: locked by another desk, 2 its row in another desk's
 // open transaction, 3 left to desks that wait longer), the ticket taken,
-// whether a release woke the wait (1) or the time ran out (0), the first
-// waiting ticket a look found (-1 when the counter was locked), the ticket
+// whether a release woke the wait (1) or the time ran out (0), the desk's
+// place in the line a look found (0: first; -1 when the counter was
+// locked), the ticket
 // of a desk that begins an attempt (0 without one).
 enum class TCounterWaitStep : uint8_t { Tried, TicketTaken, WaitEnded, Looked, Trying };
 using TCounterWaitObserver = void (*)(TCounterWaitStep step, int32_t value);

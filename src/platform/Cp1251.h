@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,31 @@ constexpr bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
         if (lower < 'a' || lower > 'z') return false;
     }
     return true;
+}
+
+// A hash of a name that is the same for both cases of an ASCII letter (and,
+// harmlessly, for a few other pairs of characters), for tables of the names
+// equalIgnoringAsciiCase compares: eight characters at a time, without a
+// branch per character.
+inline std::size_t hashIgnoringAsciiCase(std::string_view name) {
+    constexpr std::uint64_t kCaseBits = 0xDFDFDFDFDFDFDFDFull;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    const auto mix = [&](std::uint64_t word) {
+        hash = (hash ^ (word & kCaseBits)) * 0x100000001B3ull;
+        hash ^= hash >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        mix(word);
+    }
+    if (at < name.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        mix(word);
+    }
+    return static_cast<std::size_t>(hash);
 }
 
 // Equal but for letter case by the Windows-1251 table, Cyrillic included:

@@ -19,6 +19,7 @@ void ModuleState::Reset() {
         std::lock_guard<std::mutex> guard(lock_);
         doomed.swap(slots_);
         index_.clear();
+        ++generation_;
     }
     // Newest first: a later slot may refer to an earlier one.
     while (!doomed.empty()) doomed.pop_back();

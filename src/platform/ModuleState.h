@@ -21,15 +21,28 @@ public:
     // The slot of type T, default-constructed on first use.
     template <class T>
     T& Slot() {
+        // The slot of T found last, by which object and before which Reset:
+        // most look-ups are answered by it, without hashing the type's name.
+        struct TLast {
+            const ModuleState* owner = nullptr;
+            std::size_t generation = 0;
+            T* value = nullptr;
+        };
+        static TLast last;
         std::lock_guard<std::mutex> guard(lock_);
+        if (last.owner == this && last.generation == generation_) return *last.value;
         const std::type_index key(typeid(T));
-        if (auto found = index_.find(key); found != index_.end())
-            return *static_cast<T*>(slots_[found->second]->get());
-        auto holder = std::make_unique<Holder<T>>();
-        T& value = holder->value;
-        index_.emplace(key, slots_.size());
-        slots_.push_back(std::move(holder));
-        return value;
+        T* value = nullptr;
+        if (auto found = index_.find(key); found != index_.end()) {
+            value = static_cast<T*>(slots_[found->second]->get());
+        } else {
+            auto holder = std::make_unique<Holder<T>>();
+            value = &holder->value;
+            index_.emplace(key, slots_.size());
+            slots_.push_back(std::move(holder));
+        }
+        last = {this, generation_, value};
+        return *value;
     }
 
     // Destroys every slot, newest first, then runs the load steps again:
@@ -57,6 +70,7 @@ private:
         void* get() noexcept override { return &value; }
     };
     std::mutex lock_;
+    std::size_t generation_ = 0;  // counts the Resets
     std::unordered_map<std::type_index, std::size_t> index_;
     std::vector<std::unique_ptr<Base>> slots_;
     std::vector<void (*)()> loadSteps_;

@@ -33,12 +33,9 @@ void MoveUp(TTextTemplate& t, const char* const (&names)[N], int lines) {
     for (const char* name : names) t.Element(name).MoveBy(0, -lines);
 }
 
-// The design for a form that renders its invoice; for any other a stand-in.
-TTextTemplate CopyIf(bool used, const TTextTemplate& design) { return used ? design : StandInFor(design); }
-
 }  // namespace
 
-TInvoiceForm::TInvoiceForm(TZRepFrm& form)
+TInvoiceForm::TInvoiceForm(TZRepFrm& form, TFormTemplates& templates)
     : form_(form),
       data_(form.data_),
       reg_(form.reg_),
@@ -47,17 +44,24 @@ TInvoiceForm::TInvoiceForm(TZRepFrm& form)
       flags_(form.flags_),
       files_(form.files_),
       leadText_(form.leadText_),
-      invoice_(CopyIf(Rendered(), InvoiceTemplate())),
-      invoiceFooter_(CopyIf(Rendered(), InvoiceFooterTemplate())),
-      bankAcc_(CopyIf(Rendered(), BankAccTemplate())),
-      bankIban_(CopyIf(Rendered(), BankIBANTemplate())),
-      invVoucher_(CopyIf(Rendered(), InvVoucherTemplate())) {}
+      invoice_(templates.invoice),
+      invoiceFooter_(templates.invoiceFooter),
+      bankAcc_(templates.bankAcc),
+      bankIban_(templates.bankIban),
+      invVoucher_(templates.invVoucher) {
+    if (!Rendered()) return;
+    invoice_ = InvoiceTemplate();
+    invoiceFooter_ = InvoiceFooterTemplate();
+    bankAcc_ = BankAccTemplate();
+    bankIban_ = BankIBANTemplate();
+    invVoucher_ = InvVoucherTemplate();
+}
 
 void TInvoiceForm::Prepare() {
+    if (!Rendered()) return;
     for (TTextTemplate* t : {&invoice_, &invoiceFooter_}) t->SetData(&data_.LineSource());
     bankAcc_.SetData(&data_.Bank());
     bankIban_.SetData(&data_.Bank());
-    if (!Rendered()) return;
     AdjustHead();
     AdjustLeadLine();
 }
@@ -289,7 +293,7 @@ void TInvoiceForm::AddBankAppendix(TTextDocument& document) {
     document.Add(bankIbanParts_.emplace_back("zrBankIBAN", std::vector<TTextBand>{header}));
     for (std::size_t row = 0; row < bank.recordCount(); ++row) {
         data::TDataSet& one = bankIbanRows_.emplace_back();
-        one.setFieldDefs(bank.fieldDefs());
+        one.setFields(bank.fields());
         std::vector<data::TVariant> values;
         for (std::size_t field = 0; field < bank.fieldCount(); ++field) values.push_back(bank.valueAt(row, field));
         one.appendRow(std::move(values));

@@ -11,6 +11,7 @@
 #include "data/DataSet.h"
 #include "reference/uRegInfo.h"
 #include "rendering/DocumentValues.h"
+#include "rendering/FormTemplates.h"
 #include "rendering/RenderingData.h"
 #include "rendering/TextLayout.h"
 
@@ -22,7 +23,8 @@ struct TPrintableFiles;
 
 class TInvoiceForm {
 public:
-    explicit TInvoiceForm(TZRepFrm& form);
+    // The invoice's templates are those of `templates`.
+    TInvoiceForm(TZRepFrm& form, TFormTemplates& templates);
     TInvoiceForm(const TInvoiceForm&) = delete;
     TInvoiceForm& operator=(const TInvoiceForm&) = delete;
 
@@ -38,7 +40,8 @@ public:
 
 private:
     // Only a document with an invoice number has its invoice rendered: the
-    // templates of any other are stand-ins, and its head is not adjusted.
+    // templates of any other are not started from their designs, and its
+    // head is not adjusted.
     bool Rendered() const { return values_.Number("IN_INVOICENUM") > 0; }
     void AdjustHead();
     void AdjustLeadLine();
@@ -56,11 +59,11 @@ private:
     const TDocumentFlags& flags_;
     TPrintableFiles& files_;
     const std::string& leadText_;
-    TTextTemplate invoice_;
-    TTextTemplate invoiceFooter_;
-    TTextTemplate bankAcc_;
-    TTextTemplate bankIban_;
-    TTextTemplate invVoucher_;
+    TTextTemplate& invoice_;
+    TTextTemplate& invoiceFooter_;
+    TTextTemplate& bankAcc_;
+    TTextTemplate& bankIban_;
+    TTextTemplate& invVoucher_;
     // The bank appendix in IBAN form laid out row by row, and the rows.
     std::deque<TTextTemplate> bankIbanParts_;
     std::deque<data::TDataSet> bankIbanRows_;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Cp1251.h"
+
 namespace plexa::rendering {
 
 namespace {
@@ -14,12 +16,17 @@ bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == 
 // until it returns false.
 template <typename Each>
 bool ForEachLineOf(std::string_view text, Each each) {
+    // The next CR and the next LF, each looked for again only once the walk
+    // has passed it: find looks at many characters at a time, and no
+    // character is looked at twice.
+    std::size_t cr = text.find('\r');
+    std::size_t lf = text.find('\n');
     std::size_t start = 0;
     while (start < text.size()) {
-        // A plain walk: find_first_of would look the two breaks up for every character.
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        if (end == text.size()) return each(text.substr(start));
+        if (cr < start) cr = text.find('\r', start);
+        if (lf < start) lf = text.find('\n', start);
+        const std::size_t end = std::min(cr, lf);
+        if (end == std::string_view::npos) return each(text.substr(start));
         if (!each(text.substr(start, end - start))) return false;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
@@ -252,7 +259,35 @@ const TTextElement* TTextBand::FindElement(std::string_view name) const {
 // --- TTextTemplate
 
 TTextTemplate::TTextTemplate(std::string name, std::vector<TTextBand> bands)
-    : name_(std::move(name)), bands_(std::move(bands)) {}
+    : name_(std::move(name)), bands_(std::move(bands)) {
+    std::size_t count = 0;
+    for (const TTextBand& band : bands_) count += band.Elements().size();
+    std::size_t size = 8;
+    while (size < 2 * count) size *= 2;
+    places_.assign(size, 0);
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        const std::vector<TTextElement>& elements = bands_[b].Elements();
+        for (std::size_t e = 0; e < elements.size(); ++e) {
+            if (Placed(elements[e].Name())) continue;  // of two elements of one name, the first is found
+            std::size_t slot = cp1251::hashIgnoringAsciiCase(elements[e].Name()) & (size - 1);
+            while (places_[slot] != 0) slot = (slot + 1) & (size - 1);
+            places_[slot] = static_cast<std::uint32_t>((b << 16) | e) + 1;
+        }
+    }
+}
+
+const TTextElement* TTextTemplate::Placed(std::string_view name) const {
+    if (places_.empty()) return nullptr;
+    const std::size_t mask = places_.size() - 1;
+    for (std::size_t slot = cp1251::hashIgnoringAsciiCase(name) & mask; places_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t place = places_[slot] - 1;
+        const std::size_t band = place >> 16, element = place & 0xFFFFu;
+        if (band >= bands_.size() || element >= bands_[band].Elements().size()) continue;
+        const TTextElement& found = bands_[band].Elements()[element];
+        if (found.Name() == name) return &found;
+    }
+    return nullptr;
+}
 
 TTextBand& TTextTemplate::Band(std::string_view name) {
     return const_cast<TTextBand&>(static_cast<const TTextTemplate&>(*this).Band(name));
@@ -269,6 +304,7 @@ TTextElement* TTextTemplate::FindElement(std::string_view name) {
 }
 
 const TTextElement* TTextTemplate::FindElement(std::string_view name) const {
+    if (const TTextElement* element = Placed(name)) return element;
     for (const TTextBand& band : bands_)
         if (const TTextElement* element = band.FindElement(name)) return element;
     return nullptr;

@@ -173,6 +173,8 @@ private:
 
 class TTextTemplate {
 public:
+    // An empty template without a name: nothing to lay out.
+    TTextTemplate() = default;
     TTextTemplate(std::string name, std::vector<TTextBand> bands);
 
     const std::string& Name() const { return name_; }
@@ -194,14 +196,19 @@ public:
     const data::TDataSet* Data() const { return data_; }
 
 private:
+    const TTextElement* Placed(std::string_view name) const;
+
     std::string name_;
     std::vector<TTextBand> bands_;
+    // Where each element stood when the template was made, found by the
+    // hash of its name (open addressing: the band in the high half, the
+    // element in the low half, plus one; 0 for a free slot). A place is
+    // checked against the name at every look-up, and a name not found at a
+    // place is looked for in every band, so a band changed since is still
+    // searched as a whole.
+    std::vector<std::uint32_t> places_;
     const data::TDataSet* data_ = nullptr;
 };
-
-// An empty template of the design's name: what a form holds in place of a
-// template it has no use for yet. It is never laid out, and spares the copy.
-inline TTextTemplate StandInFor(const TTextTemplate& design) { return TTextTemplate(design.Name(), {}); }
 
 // The lines of a text document being laid out: at most kDocumentWidth
 // characters each, blanks where nothing was drawn, each as long as the

@@ -21,17 +21,22 @@ TZRepFrm::TZRepFrm(const TRenderingData& data, const reference::TRegInfo& regInf
       reg_(regInfo),
       settings_(std::move(settings)),
       values_(data.LineSource()),
-      // The heads and feet of the cash documents and the expense order start
-      // from their designs each time such a document is produced.
-      kasowOrder_(StandInFor(KasowOrderTemplate())),
-      detailInfoOld_(DetailInfoOldTemplate()),
-      detailInfoNew_(DetailInfoNewTemplate()),
-      orderFooter_(StandInFor(OrderFooterTemplate())),
-      accApp_(AccAppTemplate()),
-      appAbout_(AppAboutTemplate()),
-      razhodenOrder_(StandInFor(RazhodenOrderTemplate())),
-      razhodenFooter_(StandInFor(RazhodenFooterTemplate())),
-      invoiceForm_(*this) {
+      kasowOrder_(templates_.Templates().kasowOrder),
+      detailInfoOld_(templates_.Templates().detailInfoOld),
+      detailInfoNew_(templates_.Templates().detailInfoNew),
+      orderFooter_(templates_.Templates().orderFooter),
+      accApp_(templates_.Templates().accApp),
+      appAbout_(templates_.Templates().appAbout),
+      razhodenOrder_(templates_.Templates().razhodenOrder),
+      razhodenFooter_(templates_.Templates().razhodenFooter),
+      invoiceForm_(*this, templates_.Templates()) {
+    // The lines and the appendices start from their designs here; the heads
+    // and feet of the cash documents and of the expense order each time such
+    // a document is produced.
+    detailInfoOld_ = DetailInfoOldTemplate();
+    detailInfoNew_ = DetailInfoNewTemplate();
+    accApp_ = AccAppTemplate();
+    appAbout_ = AppAboutTemplate();
     // A fresh form starts with the earlier-style lines without their
     // interest column; Prepare shows it when the document asks for it.
     ShowDetailInfoOldInterest(detailInfoOld_, false);

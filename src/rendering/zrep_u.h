@@ -2,12 +2,14 @@
 // TZRepFrm: the templates of one rendering and the steps that fill them
 // from the rendering data, the print settings and the registration record,
 // and lay the produced documents out into files of the temporary folder.
-// A fresh form per rendering: filled texts never outlive it.
+// A fresh form per rendering: it starts every template it uses from its
+// design, so no filled text of one rendering reaches the next.
 #include <map>
 #include <string>
 
 #include "reference/uRegInfo.h"
 #include "rendering/DocumentValues.h"
+#include "rendering/FormTemplates.h"
 #include "rendering/InvoiceForm.h"
 #include "rendering/RenderingData.h"
 #include "rendering/TextLayout.h"
@@ -63,10 +65,11 @@ public:
     const TDocumentFlags& Flags() const { return flags_; }
     const TDocumentValues& Values() const { return values_; }
 
-    // The templates, for the steps and for those who check them. Those made
-    // anew for every document produced (the heads and feet of the cash
-    // documents and of the expense order) are empty until then, as are the
-    // invoice's of a document without an invoice.
+    // The templates, for the steps and for those who check them. Those that
+    // start from their designs at every document produced (the heads and
+    // feet of the cash documents and of the expense order) hold their
+    // designs only from then on, as the invoice's do only for a document
+    // with an invoice.
     TTextTemplate& KasowOrder() { return kasowOrder_; }
     TTextTemplate& OrderFooter() { return orderFooter_; }
     TTextTemplate& DetailInfoOld() { return detailInfoOld_; }
@@ -100,14 +103,15 @@ private:
     TPrintableFiles files_;
     std::string leadText_;
 
-    TTextTemplate kasowOrder_;
-    TTextTemplate detailInfoOld_;
-    TTextTemplate detailInfoNew_;
-    TTextTemplate orderFooter_;
-    TTextTemplate accApp_;
-    TTextTemplate appAbout_;
-    TTextTemplate razhodenOrder_;
-    TTextTemplate razhodenFooter_;
+    TFormTemplatesLease templates_;
+    TTextTemplate& kasowOrder_;
+    TTextTemplate& detailInfoOld_;
+    TTextTemplate& detailInfoNew_;
+    TTextTemplate& orderFooter_;
+    TTextTemplate& accApp_;
+    TTextTemplate& appAbout_;
+    TTextTemplate& razhodenOrder_;
+    TTextTemplate& razhodenFooter_;
     TInvoiceForm invoiceForm_;
 };
 

@@ -577,6 +577,24 @@ Lines EarlierInvoiceHead(const std::string& title) {
     return head;
 }
 
+// The templates are kept from one rendering to the next: what a rendering
+// filled, grew or hid reaches no later one. A cash receipt order is the
+// same before and after an order whose text takes two lines (its head grows)
+// and an invoice (another form's templates filled), and an invoice the same
+// before and after the order.
+TEST_F(PreviewInvoiceTest, ARenderingLeavesNothingOfItsTextsToTheNext) {
+    Insert(test::CashOrderHeader(33), OneLine(33));
+    const std::string text = W("Данък върху недвижимите имоти и такса за битови отпадъци за първото полугодие на 2024 г."_w);
+    Insert(With(test::CashOrderHeader(34), {{"IN_PAYTEXT", test::Quoted(text)}, {"IN_COMMENT", "' x'"}}), OneLine(34));
+    Insert(FootInvoiceHeader(201, {}), OneLine(201));
+    const std::string order = ReadDocumentFile(Render(33).cashDocumentFile);
+    const std::string invoice = ReadDocumentFile(Render(201).invoiceFile);
+    ASSERT_NE(ReadDocumentFile(Render(34).cashDocumentFile), order);
+    EXPECT_EQ(ReadDocumentFile(Render(33).cashDocumentFile), order);
+    EXPECT_EQ(ReadDocumentFile(Render(201).invoiceFile), invoice);
+    EXPECT_EQ(ReadDocumentFile(Render(33).cashDocumentFile), order);
+}
+
 TEST_F(PreviewInvoiceTest, TaxAndSimplifiedInvoicesUnderTheEarlierDesignations) {
     struct Case {
         std::string title;

@@ -8,6 +8,7 @@
 #include "data/DataSet.h"
 #include "platform/Cp1251.h"
 #include "rendering/CashTemplates.h"
+#include "rendering/FormTemplates.h"
 #include "rendering/InvoiceTemplates.h"
 #include "rendering/TextLayout.h"
 #include "support/DataSetRows.h"
@@ -152,6 +153,24 @@ TEST(DocumentTemplates, TheBankAppendixInIbanFormTakesTwoLinesPerBankAndClosesWi
         Dashes(80),
     };
     EXPECT_EQ(TTextDocument{&banks}.Lines(), expected);
+}
+
+// Two forms alive at once never share templates; once the first is gone,
+// the next form gets the kept set again, with what the last one left in it
+// (the form starts each template it uses from its design).
+TEST(DocumentTemplates, AFormHoldsTheKeptTemplatesAloneWhileItLives) {
+    TTextTemplate* kept = nullptr;
+    {
+        TFormTemplatesLease first;
+        kept = &first.Templates().kasowOrder;
+        first.Templates().kasowOrder = KasowOrderTemplate();
+        TFormTemplatesLease second;
+        EXPECT_NE(&second.Templates().kasowOrder, kept);
+        EXPECT_TRUE(second.Templates().kasowOrder.Bands().empty()) << "a set of its own starts empty";
+    }
+    TFormTemplatesLease next;
+    EXPECT_EQ(&next.Templates().kasowOrder, kept);
+    EXPECT_EQ(next.Templates().kasowOrder.Name(), KasowOrderTemplate().Name());
 }
 
 }  // namespace
