@@ -33,7 +33,12 @@ run_ctest() {
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
 }
 build="${PLEXA_BUILD_DIR:-$root/build}"
-step "build" bash "$root/scripts/build.sh"
+# PLEXA_TESTED_ONLY_BUILD=1 (CI sets it: nobody debugs its build/) compiles
+# build/ in batches like the other builds made only to be tested; without
+# it build/ stays the developer's.
+build_kind=()
+[[ ${PLEXA_TESTED_ONLY_BUILD:-} == 1 ]] && build_kind=(--tested-only)
+step "build" bash "$root/scripts/build.sh" "${build_kind[@]}"
 step "ctest" run_ctest
 # The unit, integration and host tests again under AddressSanitizer and UBSan.
 step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh"
