@@ -13,3 +13,9 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity buil
 # Line tables only: a backtrace still names files and lines, and the
 # compiler writes a fraction of the debugging records of -g.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "Flags of RelWithDebInfo" FORCE)
+# The tests' own code (tests/) at -Og: optimising the test cases, which
+# GoogleTest's macros make long, took half of these builds' compile time,
+# and the tests run in a fraction of a second either way. The library and
+# plexa-desk keep the flags above, so the code they test is compiled as
+# the packages compile it.
+set(PLEXA_TEST_CODE_FLAGS "-Og" CACHE STRING "Compile options of the tests' own code" FORCE)

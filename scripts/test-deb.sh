@@ -53,7 +53,10 @@ version=$(sed -n 's/^#define PLEXANOUI_VERSION "\(.*\)"$/\1/p' "$root/include/pl
   fail "debian/changelog's version is not the header's $version"
 # A rebuild's version sorts above the version it rebuilds.
 rebuilt_version="$version+rebuild1"
-bash "$root/scripts/build-debs.sh" "$work/debs" "$work/rebuilt" "$rebuilt_version" >/dev/null
+# Without debugging records: the packages throw them away (noautodbgsym),
+# and GCC generates the same code with -g as without; they were a third of
+# the compile time.
+DEB_CFLAGS_STRIP=-g DEB_CXXFLAGS_STRIP=-g bash "$root/scripts/build-debs.sh" "$work/debs" "$work/rebuilt" "$rebuilt_version" >/dev/null
 log "built $(cd "$work/debs" && echo *.deb)"
 
 # lintian on every package: no error and no warning (the overrides in

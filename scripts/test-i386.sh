@@ -43,7 +43,7 @@ timeout 2400 unshare --mount --propagation private bash -c '
   set -euo pipefail
   mount --bind "$1" /usr/lib/i386-linux-gnu/firebird/3.0
   export FIREBIRD_LOCK="$2" PATH="$3:$PATH"
-  ctest --test-dir "$4" --output-on-failure -j2 --timeout 300 --repeat after-timeout:2 \
+  ctest --test-dir "$4" --output-on-failure -j"$(nproc)" --timeout 300 --repeat after-timeout:2 \
     -E "^(desks|install|concurrency|whole|layers|db)\\."
   echo "== the Free Pascal host"
   bash "$5/tests/pascal/pascal-host.sh" "$4/fpc-i386" "$4/lib" "$5/db/firebird"

@@ -2,6 +2,12 @@
 # Installs what is missing, starts the servers the tests use on loopback
 # (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
 # packages, lints, installs, upgrades and purges them (scripts/test-deb.sh).
+#
+# The steps run in four lanes side by side, each lane's steps one after the
+# other: a step rarely keeps every core busy (linking, a serial test, Wine
+# starting, lintian, apt), and the other lanes fill the gaps. Each lane
+# writes to a log of its own, shown whole when the lane ends; the terminal
+# sees each step start and end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh" --32bit
@@ -9,44 +15,105 @@ eval "$(bash "$root/scripts/start-firebird.sh")"
 export PLEXA_PG_HOST=${PLEXA_PG_HOST:-127.0.0.1} PLEXA_PG_PORT=${PLEXA_PG_PORT:-5432}
 export PLEXA_PG_USER=${PLEXA_PG_USER:-plexa} PLEXA_PG_PASSWORD=${PLEXA_PG_PASSWORD:-plexa}
 export PLEXA_PG_DATABASE=${PLEXA_PG_DATABASE:-plexa_test}
+# The PostgreSQL tests share the tables of their database: the sanitized
+# run, beside ctest, has a database of its own.
+sanitized_pg_database=${PLEXA_PG_DATABASE}_sanitized
 bash "$root/scripts/start-postgres.sh" >/dev/null
+PLEXA_PG_DATABASE=$sanitized_pg_database bash "$root/scripts/start-postgres.sh" >/dev/null
 source "$root/scripts/firebird-lock.bash"
-# Each step says how long it took and the processor time its programs used
-# (user + system, summed over every process it waited for: on a machine of
-# N cores a step takes at least its processor time / N), and the run ends
-# with the list.
-timings=()
-children_cpu() {
-  # cutime + cstime of this shell, in seconds (fields 16 and 17 of its stat).
-  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.0f", ($14 + $15) / hz }' "/proc/$$/stat"
+logs=$(mktemp -d "${TMPDIR:-/tmp}/plexa-test.XXXXXX")
+running=()
+end_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do end_tree "$child"; done
+  kill -TERM "$1" 2>/dev/null || true
 }
-step() {
-  local name=$1 started=$SECONDS cpu_before
-  shift
-  cpu_before=$(children_cpu)
-  "$@"
-  timings+=("$(printf '%5d s %6d CPU-s  %s' $((SECONDS - started)) $(($(children_cpu) - cpu_before)) "$name")")
+cleanup() {
+  # A lane still running when the run is interrupted ends with it, with
+  # everything it started: background jobs of a script ignore Ctrl-C.
+  for pid in "${running[@]}"; do end_tree "$pid"; done
+  rm -rf -- "$FIREBIRD_LOCK" "$logs"
 }
-run_ctest() {
-  # The schema databases the tests copy are built once per run.
-  rm -rf "$build/test-databases"
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
-}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+exec 3>&1
+
 build="${PLEXA_BUILD_DIR:-$root/build}"
 # PLEXA_TESTED_ONLY_BUILD=1 (CI sets it: nobody debugs its build/) compiles
 # build/ in batches like the other builds made only to be tested; without
 # it build/ stays the developer's.
 build_kind=()
 [[ ${PLEXA_TESTED_ONLY_BUILD:-} == 1 ]] && build_kind=(--tested-only)
-step "build" bash "$root/scripts/build.sh" "${build_kind[@]}"
-step "ctest" run_ctest
-# The unit, integration and host tests again under AddressSanitizer and UBSan.
-step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh"
+
+# Each step says how long it took and the processor time its programs used
+# (user + system, summed over every process it waited for: on a machine of
+# N cores the whole run takes at least its processor time / N), and the run
+# ends with the list.
+children_cpu() {
+  # cutime + cstime of this (sub)shell, in seconds (fields 16 and 17 of its stat).
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.0f", ($14 + $15) / hz }' "/proc/$BASHPID/stat"
+}
+step() {
+  local name=$1 started=$SECONDS cpu_before status=0
+  shift
+  cpu_before=$(children_cpu)
+  echo "== $name: started" >&3
+  echo "== $name"
+  "$@" || status=$?
+  printf '%5d s %6d CPU-s  %s%s\n' $((SECONDS - started)) $(($(children_cpu) - cpu_before)) "$name" \
+    "$([[ $status -eq 0 ]] || echo ' (FAILED)')" >>"$logs/timings"
+  echo "== $name: $((SECONDS - started)) s$([[ $status -eq 0 ]] || echo ", FAILED ($status)")" >&3
+  return $status
+}
+run_ctest() {
+  # The schema databases the tests copy are built once per run.
+  rm -rf "$build/test-databases"
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+}
+
+native_lane() {
+  step "build" bash "$root/scripts/build.sh" "${build_kind[@]}" &&
+    step "ctest" run_ctest
+}
+# The unit, integration and host tests again under AddressSanitizer and
+# UBSan; then the Linux i386 build and its tests.
+sanitized_lane() {
+  export PLEXA_PG_DATABASE=$sanitized_pg_database
+  step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh" &&
+    step "i386 build and tests" bash "$root/scripts/test-i386.sh"
+}
 # The whole tree with clang, its unit tests, and clang-tidy's checks.
-step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh"
-# The 32-bit builds: Linux i386, then the Windows DLL under Wine.
-step "i386 build and tests" bash "$root/scripts/test-i386.sh"
-step "Windows DLL under Wine" bash "$root/scripts/test-windows.sh"
-step "Debian packages" bash "$root/scripts/test-deb.sh"
+clang_lane() {
+  step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh"
+}
+# The packages build from a copy of the sources, not from build/; then the
+# Windows DLL under Wine.
+packages_lane() {
+  step "Debian packages" bash "$root/scripts/test-deb.sh" &&
+    step "Windows DLL under Wine" bash "$root/scripts/test-windows.sh"
+}
+
+declare -A lane_of_pid
+for lane in native sanitized clang packages; do
+  "${lane}_lane" >"$logs/$lane.log" 2>&1 </dev/null &
+  running+=($!)
+  lane_of_pid[$!]=$lane
+done
+failed=()
+while [[ ${#running[@]} -gt 0 ]]; do
+  status=0
+  wait -n -p pid "${running[@]}" || status=$?
+  lane=${lane_of_pid[$pid]}
+  still=()
+  for other in "${running[@]}"; do [[ $other == "$pid" ]] || still+=("$other"); done
+  running=("${still[@]}")
+  echo "==== the $lane lane$([[ $status -eq 0 ]] || echo " FAILED ($status)"):"
+  cat "$logs/$lane.log"
+  [[ $status -eq 0 ]] || failed+=("$lane")
+done
 echo "== time of each step (${SECONDS} s in all, $(children_cpu) CPU-s):"
-printf '%s\n' "${timings[@]}"
+cat "$logs/timings"
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "== failed: the ${failed[*]} lane(s)" >&2
+  exit 1
+fi
