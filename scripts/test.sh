@@ -50,17 +50,17 @@ build_kind=()
 # N cores the whole run takes at least its processor time / N), and the run
 # ends with the list.
 children_cpu() {
-  # cutime + cstime of this (sub)shell, in seconds (fields 16 and 17 of its stat).
-  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.0f", ($14 + $15) / hz }' "/proc/$BASHPID/stat"
+  # cutime + cstime of process $1, in seconds (fields 16 and 17 of its stat).
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.0f", ($14 + $15) / hz }' "/proc/$1/stat"
 }
 step() {
-  local name=$1 started=$SECONDS cpu_before status=0
+  local name=$1 started=$SECONDS lane_shell=$BASHPID cpu_before status=0
   shift
-  cpu_before=$(children_cpu)
+  cpu_before=$(children_cpu "$lane_shell")
   echo "== $name: started" >&3
-  echo "== $name"
+  echo "==== $name"
   "$@" || status=$?
-  printf '%5d s %6d CPU-s  %s%s\n' $((SECONDS - started)) $(($(children_cpu) - cpu_before)) "$name" \
+  printf '%5d s %6d CPU-s  %s%s\n' $((SECONDS - started)) $(($(children_cpu "$lane_shell") - cpu_before)) "$name" \
     "$([[ $status -eq 0 ]] || echo ' (FAILED)')" >>"$logs/timings"
   echo "== $name: $((SECONDS - started)) s$([[ $status -eq 0 ]] || echo ", FAILED ($status)")" >&3
   return $status
@@ -76,15 +76,16 @@ native_lane() {
     step "ctest" run_ctest
 }
 # The unit, integration and host tests again under AddressSanitizer and
-# UBSan; then the Linux i386 build and its tests.
+# UBSan.
 sanitized_lane() {
   export PLEXA_PG_DATABASE=$sanitized_pg_database
-  step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh" &&
-    step "i386 build and tests" bash "$root/scripts/test-i386.sh"
+  step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh"
 }
-# The whole tree with clang, its unit tests, and clang-tidy's checks.
+# The whole tree with clang, its unit tests, and clang-tidy's checks; then
+# the Linux i386 build and its tests.
 clang_lane() {
-  step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh"
+  step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh" &&
+    step "i386 build and tests" bash "$root/scripts/test-i386.sh"
 }
 # The packages build from a copy of the sources, not from build/; then the
 # Windows DLL under Wine.
@@ -107,11 +108,11 @@ while [[ ${#running[@]} -gt 0 ]]; do
   still=()
   for other in "${running[@]}"; do [[ $other == "$pid" ]] || still+=("$other"); done
   running=("${still[@]}")
-  echo "==== the $lane lane$([[ $status -eq 0 ]] || echo " FAILED ($status)"):"
+  echo "======== the $lane lane$([[ $status -eq 0 ]] || echo " FAILED ($status)"):"
   cat "$logs/$lane.log"
   [[ $status -eq 0 ]] || failed+=("$lane")
 done
-echo "== time of each step (${SECONDS} s in all, $(children_cpu) CPU-s):"
+echo "== time of each step (${SECONDS} s in all, $(children_cpu $$) CPU-s):"
 cat "$logs/timings"
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "== failed: the ${failed[*]} lane(s)" >&2
