@@ -11,9 +11,12 @@ build="${PLEXA_CLANG_BUILD_DIR:-$root/build-clang}"
 # Without optimisation or debugging records: this build is there to show
 # that clang compiles every file and that the unit tests pass with it; the
 # optimised code is tested in the other builds, and -O0 halves its
-# processor time (the tests too: clang's -Og optimises).
+# processor time (the tests too: clang's -Og optimises). Unoptimised, larger
+# batches cost less: 24 files a batch took a fifth less processor time to
+# compile, and clang-tidy a tenth less to read, than eight.
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -C "$root/cmake/TestedOnly.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -DNDEBUG" -DPLEXA_TEST_CODE_FLAGS= \
+  -DCMAKE_UNITY_BUILD_BATCH_SIZE=24 \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "== unit tests of the clang build"

@@ -3,11 +3,14 @@
 # (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
 # packages, lints, installs, upgrades and purges them (scripts/test-deb.sh).
 #
-# The steps run in four lanes side by side, each lane's steps one after the
-# other: a step rarely keeps every core busy (linking, a serial test, Wine
-# starting, lintian, apt), and the other lanes fill the gaps. Each lane
-# writes to a log of its own, shown whole when the lane ends; the terminal
-# sees each step start and end.
+# On a machine of eight cores or more the steps run in four lanes side by
+# side, each lane's steps one after the other: a step rarely keeps many
+# cores busy (linking, a serial test, Wine starting, lintian, apt), and the
+# other lanes fill the gaps. Each lane writes to a log of its own, shown
+# whole when the lane ends; the terminal sees each step start and end. On
+# fewer cores the lanes run one after the other, their output straight to
+# the terminal: side by side on two cores, the compilers, competing for the
+# caches, took 60 % more processor time (PLEXA_TEST_LANES=1 or 4 chooses).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh" --32bit
@@ -38,6 +41,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 exec 3>&1
 
+side_by_side=${PLEXA_TEST_LANES:-$(($(nproc) >= 8 ? 4 : 1))}
 build="${PLEXA_BUILD_DIR:-$root/build}"
 # PLEXA_TESTED_ONLY_BUILD=1 (CI sets it: nobody debugs its build/) compiles
 # build/ in batches like the other builds made only to be tested; without
@@ -58,7 +62,7 @@ step() {
   shift
   cpu_before=$(children_cpu "$lane_shell")
   echo "== $name: started" >&3
-  echo "==== $name"
+  [[ $side_by_side == 1 ]] || echo "==== $name"
   "$@" || status=$?
   printf '%5d s %6d CPU-s  %s%s\n' $((SECONDS - started)) $(($(children_cpu "$lane_shell") - cpu_before)) "$name" \
     "$([[ $status -eq 0 ]] || echo ' (FAILED)')" >>"$logs/timings"
@@ -94,24 +98,31 @@ packages_lane() {
     step "Windows DLL under Wine" bash "$root/scripts/test-windows.sh"
 }
 
-declare -A lane_of_pid
-for lane in native sanitized clang packages; do
-  "${lane}_lane" >"$logs/$lane.log" 2>&1 </dev/null &
-  running+=($!)
-  lane_of_pid[$!]=$lane
-done
+lanes=(native sanitized clang packages)
 failed=()
-while [[ ${#running[@]} -gt 0 ]]; do
-  status=0
-  wait -n -p pid "${running[@]}" || status=$?
-  lane=${lane_of_pid[$pid]}
-  still=()
-  for other in "${running[@]}"; do [[ $other == "$pid" ]] || still+=("$other"); done
-  running=("${still[@]}")
-  echo "======== the $lane lane$([[ $status -eq 0 ]] || echo " FAILED ($status)"):"
-  cat "$logs/$lane.log"
-  [[ $status -eq 0 ]] || failed+=("$lane")
-done
+if [[ $side_by_side == 1 ]]; then
+  for lane in "${lanes[@]}"; do
+    "${lane}_lane" || failed+=("$lane")
+  done
+else
+  declare -A lane_of_pid
+  for lane in "${lanes[@]}"; do
+    "${lane}_lane" >"$logs/$lane.log" 2>&1 </dev/null &
+    running+=($!)
+    lane_of_pid[$!]=$lane
+  done
+  while [[ ${#running[@]} -gt 0 ]]; do
+    status=0
+    wait -n -p pid "${running[@]}" || status=$?
+    lane=${lane_of_pid[$pid]}
+    still=()
+    for other in "${running[@]}"; do [[ $other == "$pid" ]] || still+=("$other"); done
+    running=("${still[@]}")
+    echo "======== the $lane lane$([[ $status -eq 0 ]] || echo " FAILED ($status)"):"
+    cat "$logs/$lane.log"
+    [[ $status -eq 0 ]] || failed+=("$lane")
+  done
+fi
 echo "== time of each step (${SECONDS} s in all, $(children_cpu $$) CPU-s):"
 cat "$logs/timings"
 if [[ ${#failed[@]} -gt 0 ]]; then

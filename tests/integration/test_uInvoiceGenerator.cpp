@@ -146,6 +146,11 @@ TEST_F(InvoiceNumbererTest, NumbersFollowEachOtherAndTheCounterIsFreeAfterEach) 
 }
 
 TEST_F(InvoiceNumbererTest, AMissingCounterFailsAndLeavesNothingLocked) {
+    // A counter without a row is found missing after the quick looks of the
+    // first in line and one attempt's wait, which with this fixture's timing
+    // end right at the question's moment: on a loaded machine the question
+    // came first.
+    CounterWaitTiming().WaitsBeforeQuestion = 100;
     Session().userDocCounter = 99;
     insertDocument({0});
     EXPECT_EQ(test::ErrorOf<EInvoiceException>([] { InvoiceNumberer::SetInvoiceNumber(kDocument, ignPKO); }),
