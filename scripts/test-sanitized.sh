@@ -16,9 +16,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLEXA_SANITIZE_BUILD_DIR:-$root/build-san}"
 # At -O1 and -Og, 24 files a batch took a sixth less processor time to
-# compile than eight.
+# compile than eight; but the build then waits longer for its largest
+# batch, which on eight cores or more is what it takes.
+batch=$(($(nproc) >= 8 ? 8 : 24))
 cmake -S "$root" -B "$build" -G Ninja -C "$root/cmake/TestedOnly.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLEXA_SANITIZE=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=24 >/dev/null
+  -DPLEXA_SANITIZE=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$batch" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plexa_unit_tests plexa_integration_tests plexa_host_tests \
   plexa_companion_tests
 

@@ -3,14 +3,15 @@
 # (Firebird, PostgreSQL), builds, and runs every test; then builds the Debian
 # packages, lints, installs, upgrades and purges them (scripts/test-deb.sh).
 #
-# On a machine of eight cores or more the steps run in four lanes side by
+# On a machine of eight cores or more the steps run in five lanes side by
 # side, each lane's steps one after the other: a step rarely keeps many
 # cores busy (linking, a serial test, Wine starting, lintian, apt), and the
 # other lanes fill the gaps. Each lane writes to a log of its own, shown
 # whole when the lane ends; the terminal sees each step start and end. On
 # fewer cores the lanes run one after the other, their output straight to
-# the terminal: side by side on two cores, the compilers, competing for the
-# caches, took 60 % more processor time (PLEXA_TEST_LANES=1 or 4 chooses).
+# the terminal: side by side on two cores the run took longer (24.5 minutes
+# against 20.6), the compilers competing for the caches and the memory
+# (PLEXA_TEST_LANES=1 runs them one after the other, 5 side by side).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh" --32bit
@@ -41,7 +42,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 exec 3>&1
 
-side_by_side=${PLEXA_TEST_LANES:-$(($(nproc) >= 8 ? 4 : 1))}
+side_by_side=${PLEXA_TEST_LANES:-$(($(nproc) >= 8 ? 5 : 1))}
 build="${PLEXA_BUILD_DIR:-$root/build}"
 # PLEXA_TESTED_ONLY_BUILD=1 (CI sets it: nobody debugs its build/) compiles
 # build/ in batches like the other builds made only to be tested; without
@@ -85,11 +86,13 @@ sanitized_lane() {
   export PLEXA_PG_DATABASE=$sanitized_pg_database
   step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh"
 }
-# The whole tree with clang, its unit tests, and clang-tidy's checks; then
-# the Linux i386 build and its tests.
+# The whole tree with clang, its unit tests, and clang-tidy's checks.
 clang_lane() {
-  step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh" &&
-    step "i386 build and tests" bash "$root/scripts/test-i386.sh"
+  step "clang build, unit tests, clang-tidy" bash "$root/scripts/test-clang.sh"
+}
+# The Linux i386 build and its tests.
+i386_lane() {
+  step "i386 build and tests" bash "$root/scripts/test-i386.sh"
 }
 # The packages build from a copy of the sources, not from build/; then the
 # Windows DLL under Wine.
@@ -98,7 +101,7 @@ packages_lane() {
     step "Windows DLL under Wine" bash "$root/scripts/test-windows.sh"
 }
 
-lanes=(native sanitized clang packages)
+lanes=(native sanitized clang i386 packages)
 failed=()
 if [[ $side_by_side == 1 ]]; then
   for lane in "${lanes[@]}"; do
