@@ -16,6 +16,5 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "Flags of Rel
 # The tests' own code (tests/) at -Og: optimising the test cases, which
 # GoogleTest's macros make long, took half of these builds' compile time,
 # and the tests run in a fraction of a second either way. The library and
-# plexa-desk keep the flags above, so the code they test is compiled as
-# the packages compile it.
+# plexa-desk keep the flags above: the code under test stays optimised.
 set(PLEXA_TEST_CODE_FLAGS "-Og" CACHE STRING "Compile options of the tests' own code" FORCE)

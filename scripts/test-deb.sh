@@ -54,8 +54,8 @@ version=$(sed -n 's/^#define PLEXANOUI_VERSION "\(.*\)"$/\1/p' "$root/include/pl
 # A rebuild's version sorts above the version it rebuilds.
 rebuilt_version="$version+rebuild1"
 # Without debugging records: the packages throw them away (noautodbgsym),
-# and GCC generates the same code with -g as without; they were a third of
-# the compile time.
+# and GCC generates the same code with -g as without; they took nearly a
+# third of the compile time.
 DEB_CFLAGS_STRIP=-g DEB_CXXFLAGS_STRIP=-g bash "$root/scripts/build-debs.sh" "$work/debs" "$work/rebuilt" "$rebuilt_version" >/dev/null
 log "built $(cd "$work/debs" && echo *.deb)"
 

@@ -83,7 +83,7 @@ native_lane() {
 # The unit, integration and host tests again under AddressSanitizer and
 # UBSan.
 sanitized_lane() {
-  export PLEXA_PG_DATABASE=$sanitized_pg_database
+  local -x PLEXA_PG_DATABASE=$sanitized_pg_database
   step "sanitized build and tests" bash "$root/scripts/test-sanitized.sh"
 }
 # The whole tree with clang, its unit tests, and clang-tidy's checks.
