@@ -32,11 +32,6 @@ if [[ ! -f $copy ]]; then
   if [[ ! -f $copy ]]; then
     rm -f -- "$cache/$key.part"
     bash "$schema_dir/create-db.sh" "$cache/$key.part" "$@"
-    # The copies write without forcing each page to the disk: a test's
-    # database outlives no power cut, and the forced writes took a fifth of
-    # the database tests' time. A process killed still loses nothing the
-    # engine has written.
-    timeout 60 gfix -write async -user "${ISC_USER:-SYSDBA}" "$cache/$key.part"
     mv -- "$cache/$key.part" "$copy"
   fi
   exec 9>&-
