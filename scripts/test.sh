@@ -26,7 +26,8 @@ bash "$root/scripts/start-postgres.sh" >/dev/null
 PLEXA_PG_DATABASE=$sanitized_pg_database bash "$root/scripts/start-postgres.sh" >/dev/null
 source "$root/scripts/firebird-lock.bash"
 logs=$(mktemp -d "${TMPDIR:-/tmp}/plexa-test.XXXXXX")
-running=()
+# The lanes running side by side: process id -> lane.
+declare -A lane_of_pid=()
 end_tree() {
   local child
   for child in $(pgrep -P "$1"); do end_tree "$child"; done
@@ -35,7 +36,7 @@ end_tree() {
 cleanup() {
   # A lane still running when the run is interrupted ends with it, with
   # everything it started: background jobs of a script ignore Ctrl-C.
-  for pid in "${running[@]}"; do end_tree "$pid"; done
+  for pid in "${!lane_of_pid[@]}"; do end_tree "$pid"; done
   rm -rf -- "$FIREBIRD_LOCK" "$logs"
 }
 trap cleanup EXIT
@@ -112,19 +113,15 @@ if [[ $side_by_side == 1 ]]; then
     "${lane}_lane" || failed+=("$lane")
   done
 else
-  declare -A lane_of_pid
   for lane in "${lanes[@]}"; do
     "${lane}_lane" >"$logs/$lane.log" 2>&1 </dev/null &
-    running+=($!)
     lane_of_pid[$!]=$lane
   done
-  while [[ ${#running[@]} -gt 0 ]]; do
+  while [[ ${#lane_of_pid[@]} -gt 0 ]]; do
     status=0
-    wait -n -p pid "${running[@]}" || status=$?
+    wait -n -p pid "${!lane_of_pid[@]}" || status=$?
     lane=${lane_of_pid[$pid]}
-    still=()
-    for other in "${running[@]}"; do [[ $other == "$pid" ]] || still+=("$other"); done
-    running=("${still[@]}")
+    unset "lane_of_pid[$pid]"
     echo "======== the $lane lane$([[ $status -eq 0 ]] || echo " FAILED ($status)"):"
     cat "$logs/$lane.log"
     [[ $status -eq 0 ]] || failed+=("$lane")
