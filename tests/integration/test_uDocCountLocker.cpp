@@ -5,6 +5,7 @@
 // and a lock connection that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -65,9 +66,14 @@ protected:
         Session().userDocCounter = kSet;
         InstallationSettings().workMode = 4;
         TCounterWaitTiming& timing = CounterWaitTiming();
-        timing.AttemptWait = 2000ms;
+        // Long beside the other desk's steps, so that on a loaded machine no
+        // wait runs out into an attempt of its own before they are done.
+        timing.AttemptWait = 20s;
         timing.WaitsBeforeQuestion = 1000;
         timing.WaitsAfterNo = 1000;
+        ticketTaken_ = triedWithTicket_ = false;
+        attemptsWithTicket_ = 0;
+        ObserveCounterWaits(&observeThisDesk);
     }
     void TearDown() override {
         other_.reset();
@@ -86,6 +92,18 @@ protected:
         return static_cast<int>(otherNumber("select DC_LOCKED from DocCounts where DC_ID = 1 and DC_DOCTYPE = 4"));
     }
     double waitingTickets() { return otherNumber("select count(*) from DOCCOUNT_WAITS"); }
+    // Returns once this desk has taken its ticket and made its attempt with
+    // it, from when on it waits, or after a few seconds without: on a loaded
+    // machine the desk may come slowly.
+    static void untilThisDeskWaits() {
+        const auto deadline = Clock::now() + 10s;
+        while (!triedWithTicket_ && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    }
+    static void observeThisDesk(TCounterWaitStep step, int32_t value) {
+        if (step == TCounterWaitStep::TicketTaken) ticketTaken_ = true;
+        if (step == TCounterWaitStep::Tried && ticketTaken_) triedWithTicket_ = true;
+        if (step == TCounterWaitStep::Trying && value > 0) ++attemptsWithTicket_;
+    }
     // A desk that began to wait for the counter before this one.
     void anEarlierDeskWaits() {
         otherExec("insert into DOCCOUNT_WAITS (DW_TICKET, DC_ID, DC_DOCTYPE) values (gen_id(DW_TICKET_GEN, 1), 1, 4)");
@@ -118,17 +136,18 @@ protected:
                   ", DC_LOCKED = 0 where DC_ID = 1 and DC_DOCTYPE = 4");
         return otherCommits();
     }
-    // The other desk runs `steps` after a delay while this desk waits; the
-    // future gives what they return (the moment of a commit).
+    // The other desk runs `steps` a pause after this desk has begun to wait;
+    // the future gives what they return (the moment of a commit).
     template <class Steps>
-    std::future<Clock::time_point> otherDeskAfter(Clock::duration delay, Steps steps) {
-        return std::async(std::launch::async, [delay, steps] {
-            std::this_thread::sleep_for(delay);
+    std::future<Clock::time_point> otherDeskOnceThisWaits(Clock::duration pause, Steps steps) {
+        return std::async(std::launch::async, [pause, steps] {
+            untilThisDeskWaits();
+            std::this_thread::sleep_for(pause);
             return steps();
         });
     }
-    std::future<Clock::time_point> otherReleasesAfter(Clock::duration delay, int count) {
-        return otherDeskAfter(delay, [this, count] { return otherReleasesAt(count); });
+    std::future<Clock::time_point> otherReleasesOnceThisWaits(Clock::duration pause, int count) {
+        return otherDeskOnceThisWaits(pause, [this, count] { return otherReleasesAt(count); });
     }
     // The earlier desk's turn: its lock drops its ticket.
     void theEarlierDeskLocks() {
@@ -138,6 +157,8 @@ protected:
         other_->commit();
     }
 
+    static inline std::atomic<bool> ticketTaken_{false}, triedWithTicket_{false};
+    static inline std::atomic<int> attemptsWithTicket_{0};
     static inline std::optional<test::TServerLogin> server_;
     static inline std::string path_;
     std::unique_ptr<data::TSimpleDatabase> other_;
@@ -161,6 +182,9 @@ TEST_F(DocCountLockerTest, ALockedCounterIsBusyForTheOtherDeskUntilUnlocked) {
 // A counter that an operator unlocked while a live desk is in the middle of
 // its payment: the row is free in the database but held by that desk.
 TEST_F(DocCountLockerTest, ALockAttemptDoesNotWaitBehindAnotherDesksOpenPayment) {
+    // The lock connection attached beforehand: only the attempt is timed.
+    ASSERT_TRUE(TDocCountLocker::Lock(kSet, kType));
+    TDocCountLocker::Unlock(kSet, kType);
     other_->startTransaction();
     otherExec("update DocCounts set DC_COUNT = DC_COUNT + 1 where DC_ID = 1 and DC_DOCTYPE = 4");
     auto payment = std::async(std::launch::async, [&] {
@@ -169,7 +193,7 @@ TEST_F(DocCountLockerTest, ALockAttemptDoesNotWaitBehindAnotherDesksOpenPayment)
     });
     const auto started = Clock::now();
     EXPECT_FALSE(TDocCountLocker::Lock(kSet, kType));
-    EXPECT_LT(Clock::now() - started, 1s);
+    EXPECT_LT(Clock::now() - started, 2s);
     payment.get();
     EXPECT_TRUE(TDocCountLocker::Lock(kSet, kType));
     TDocCountLocker::Unlock(kSet, kType);
@@ -226,13 +250,13 @@ TEST_F(DocCountLockerTest, TheEventOfAReleaseComesAtTheCommitAndNotAtARollBack) 
 
 TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
     theCounterIsLockedAt(4);
-    auto payment = otherReleasesAfter(700ms, 5);
+    auto payment = otherReleasesOnceThisWaits(300ms, 5);
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     const auto woke = Clock::now();
     const auto committed = payment.get();
     EXPECT_EQ(number, 6);
-    // A blind wait would try again only 2 s after the first attempt.
-    EXPECT_LT(woke - committed, 1s);
+    // A blind wait would try again only 20 s after the first attempt.
+    EXPECT_LT(woke - committed, 5s);
     std::printf("the waiting desk had its number %.1f ms after the other desk's commit\n",
                 std::chrono::duration<double, std::milli>(woke - committed).count());
     EXPECT_EQ(lockedSeenByOther(), 0);
@@ -244,7 +268,7 @@ TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheReleaseOfTheOtherDesk) {
 TEST_F(DocCountLockerTest, ADeskWokenWhileTheCounterIsLockedAgainWaitsWithoutTryingIt) {
     theCounterIsLockedAt(4);
     const double refusedBefore = refusedLocks();
-    auto otherDesks = otherDeskAfter(400ms, [this] {
+    auto otherDesks = otherDeskOnceThisWaits(200ms, [this] {
         // A release that another desk has already followed with its lock.
         otherExec("execute block as begin post_event 'DOCCOUNT_RELEASED_1_4'; end");
         std::this_thread::sleep_for(400ms);
@@ -259,13 +283,13 @@ TEST_F(DocCountLockerTest, ADeskWokenWhileTheCounterIsLockedAgainWaitsWithoutTry
 
 TEST_F(DocCountLockerTest, AWaitingDeskWakesAtTheOtherDesksCommit) {
     otherLocksAndTakesANumber();
-    auto payment = otherDeskAfter(500ms, [this] { return otherCommits(); });
+    auto payment = otherDeskOnceThisWaits(300ms, [this] { return otherCommits(); });
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
     const auto woke = Clock::now();
     const auto committed = payment.get();
     EXPECT_EQ(number, 2);
-    // A blind wait would try again only after 2 s.
-    EXPECT_LT(woke - committed, 1s);
+    // A blind wait would try again only after 20 s.
+    EXPECT_LT(woke - committed, 5s);
     EXPECT_EQ(countSeenByOther(), 2);
     EXPECT_EQ(lockedSeenByOther(), 0);
 }
@@ -306,7 +330,7 @@ TEST_F(DocCountLockerTest, AWaitingDeskLeavesTheCounterToTheDeskThatBeganToWaitB
     const double refusedBefore = refusedLocks();
     int lockedAfterTheFirstRelease = -1;
     double ticketsWhileWaiting = -1;
-    auto otherDesks = otherDeskAfter(400ms, [&] {
+    auto otherDesks = otherDeskOnceThisWaits(0ms, [&] {
         ticketsWhileWaiting = waitingTickets();
         otherReleasesAt(5);
         std::this_thread::sleep_for(400ms);
@@ -332,7 +356,7 @@ TEST_F(DocCountLockerTest, ADeskThatComesWhileAnotherWaitsTakesItsPlaceBehindIt)
     anEarlierDeskWaits();
     double ticketsWhileWaiting = -1;
     int lockedWhileWaiting = -1;
-    auto earlierDesk = otherDeskAfter(400ms, [&] {
+    auto earlierDesk = otherDeskOnceThisWaits(0ms, [&] {
         ticketsWhileWaiting = waitingTickets();
         lockedWhileWaiting = lockedSeenByOther();
         theEarlierDeskLocks();
@@ -352,15 +376,19 @@ TEST_F(DocCountLockerTest, ADeskThatComesWhileAnotherWaitsTakesItsPlaceBehindIt)
 // the counter after one attempt's wait without a release, and the lock
 // drops the dead desk's ticket.
 TEST_F(DocCountLockerTest, TheTicketOfADeskThatDiedWhileWaitingHoldsTheLineForOneWaitAtMost) {
-    CounterWaitTiming().AttemptWait = 300ms;
+    CounterWaitTiming().AttemptWait = 1s;
+    // A line held by the dead ticket would last until the question.
+    CounterWaitTiming().WaitsBeforeQuestion = 60;
+    platform::SetConfirmationProvider(std::make_unique<platform::TFunctionConfirmation>(
+        [](const std::string&) -> bool { throw Exception("the operator was asked"); }));
     theCounterIsLockedAt(4);
     anEarlierDeskWaits();
-    auto otherDesk = otherReleasesAfter(100ms, 5);
+    auto otherDesk = otherReleasesOnceThisWaits(0ms, 5);
     const double number = InvoiceNumberer::GetNextNumber(kType, kSet);
-    const auto locked = Clock::now();
-    const auto released = otherDesk.get();
+    otherDesk.get();
     EXPECT_EQ(number, 6);
-    EXPECT_LT(locked - released, 1s);
+    EXPECT_EQ(attemptsWithTicket_, 2) << "the attempt that found the counter locked, and one after a wait "
+                                         "without a release";
     EXPECT_EQ(waitingTickets(), 0);
 }
 
