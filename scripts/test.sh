@@ -43,7 +43,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 exec 3>&1
 
-side_by_side=${PLEXA_TEST_LANES:-$(($(nproc) >= 8 ? 5 : 1))}
+lanes_at_once=${PLEXA_TEST_LANES:-$(($(nproc) >= 8 ? 5 : 1))}
 build="${PLEXA_BUILD_DIR:-$root/build}"
 # PLEXA_TESTED_ONLY_BUILD=1 (CI sets it: nobody debugs its build/) compiles
 # build/ in batches like the other builds made only to be tested; without
@@ -64,7 +64,7 @@ step() {
   shift
   cpu_before=$(children_cpu "$lane_shell")
   echo "== $name: started" >&3
-  [[ $side_by_side == 1 ]] || echo "==== $name"
+  [[ $lanes_at_once == 1 ]] || echo "==== $name"
   "$@" || status=$?
   printf '%5d s %6d CPU-s  %s%s\n' $((SECONDS - started)) $(($(children_cpu "$lane_shell") - cpu_before)) "$name" \
     "$([[ $status -eq 0 ]] || echo ' (FAILED)')" >>"$logs/timings"
@@ -108,7 +108,7 @@ packages_lane() {
 
 lanes=(native sanitized clang i386 packages)
 failed=()
-if [[ $side_by_side == 1 ]]; then
+if [[ $lanes_at_once == 1 ]]; then
   for lane in "${lanes[@]}"; do
     "${lane}_lane" || failed+=("$lane")
   done
